@@ -1,0 +1,18 @@
+find_package(Threads REQUIRED)
+find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development.Embed)
+find_package(pybind11 CONFIG REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_package(benchmark QUIET)
+
+# Header-only standalone Asio.
+add_library(gc_asio INTERFACE)
+target_compile_definitions(gc_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(gc_asio INTERFACE Threads::Threads)

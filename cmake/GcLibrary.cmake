@@ -1,0 +1,28 @@
+# One static library per source folder; the sources are every .cpp in it.
+# gc_library(<target> <folder> [DEPS <targets...>])
+function(gc_library target folder)
+  cmake_parse_arguments(GC "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  if(GC_DEPS)
+    target_link_libraries(${target} PUBLIC ${GC_DEPS})
+  endif()
+endfunction()
+
+# One test program per test folder; each test runs in its own process.
+# gc_test(<target> <folder> DEPS <targets...>)
+function(gc_test target folder)
+  cmake_parse_arguments(GC "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${GC_DEPS} gc_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "GCHOST_SOURCE_DIR=${CMAKE_SOURCE_DIR};GCHOST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,121 @@
+// Scene objects: name, active flag, layer, a parent/children hierarchy with local and
+// world transforms, and the components they own. Created and destroyed through the scene.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/types.h"
+
+namespace engine {
+
+class Scene;
+
+// Position, rotation and scale of a scene object, relative to its parent.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  GameObject& gameObject() const { return owner_; }
+
+  Vector3 localPosition() const { return local_position_; }
+  void SetLocalPosition(Vector3 p) { local_position_ = p; }
+  Quaternion localRotation() const { return local_rotation_; }
+  void SetLocalRotation(Quaternion q) { local_rotation_ = q; }
+  Vector3 localScale() const { return local_scale_; }
+  void SetLocalScale(Vector3 s) { local_scale_ = s; }
+  Vector3 localEulerAngles() const { return ToEulerDegrees(local_rotation_); }
+  void SetLocalEulerAngles(Vector3 d) { local_rotation_ = EulerDegrees(d); }
+
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion world);
+  Vector3 eulerAngles() const { return ToEulerDegrees(rotation()); }
+  Vector3 lossyScale() const;
+
+  Matrix4 LocalToWorldMatrix() const;
+  Matrix4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+  Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+  Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+
+  Transform* parent() const;
+  // Re-parents the object; keep_world leaves its world position, rotation and scale.
+  void SetParent(Transform* parent, bool keep_world = true);
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // Direct child by name, or a "/"-separated path of names.
+  Transform* Find(const std::string& path) const;
+  int GetSiblingIndex() const;
+
+ private:
+  GameObject& owner_;
+  Vector3 local_position_{0};
+  Quaternion local_rotation_{1, 0, 0, 0};
+  Vector3 local_scale_{1};
+};
+
+class GameObject : public Object {
+ public:
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool a) { active_ = a; }
+  int layer() const { return layer_; }
+  void set_layer(int l) { layer_ = l; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  GameObject* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  Scene* scene() const;
+  // Marked objects stay when a scene is loaded in replace mode.
+  bool survivesSceneLoads() const { return dont_destroy_on_load_; }
+
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  // First live component of type T (or derived from it).
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void Attach(std::unique_ptr<Component> c);
+  // Delivers a message by name to every component; false when none handled it.
+  bool SendMessage(const std::string& method, const std::string& arg = {});
+
+ private:
+  friend class SceneManager;
+  friend class Transform;
+  explicit GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+
+  std::string name_;
+  bool active_ = true;
+  int layer_ = 0;
+  bool dont_destroy_on_load_ = false;
+  Transform transform_;
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;  // set on roots only
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine
