@@ -30,8 +30,8 @@ class Application {
   // Reads the device settings file "<app>/device.json" when present: keys
   // "unique_identifier", "name", "model", "screen_width", "screen_height", "reachability"
   // ("wifi", "mobile" or "none"). A malformed file gives an error text and the defaults.
-  void Configure(const std::string& app, const std::string& persistent,
-                 const std::string& internal, std::string* error = nullptr);
+  void Configure(const std::string& app, const std::string& persistent, const std::string& internal,
+                 std::string* error = nullptr);
 
   const DeviceInfo& device() const { return device_; }
   DeviceInfo& mutable_device() { return device_; }

@@ -34,7 +34,9 @@ Clock& CurrentClock() {
   return c ? *c : Steady();
 }
 
-void SetClock(Clock* clock) { g_clock.store(clock); }
+void SetClock(Clock* clock) {
+  g_clock.store(clock);
+}
 
 void Stopwatch::Start() {
   if (running_) return;

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
@@ -125,12 +127,14 @@ void Transform::SetParent(Transform* parent, bool keep_world) {
     SetPosition(wp);
     SetRotation(wr);
     Vector3 ps = parent ? parent->lossyScale() : Vector3(1);
-    local_scale_ = Vector3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y,
-                           ps.z ? ws.z / ps.z : ws.z);
+    local_scale_ =
+        Vector3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
   }
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_.children_.size()); }
+int Transform::childCount() const {
+  return static_cast<int>(owner_.children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;

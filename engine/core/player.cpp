@@ -25,7 +25,9 @@ void Guarded(Component& c, const char* hook, F&& f) {
 }
 }  // namespace
 
-Player::Player() { g_current = this; }
+Player::Player() {
+  g_current = this;
+}
 
 std::unique_ptr<Player> Player::Virtual(int frame_ms) {
   auto p = std::make_unique<Player>();
@@ -40,7 +42,9 @@ Player::~Player() {
   if (g_current == this) g_current = nullptr;
 }
 
-Player* Player::Current() { return g_current; }
+Player* Player::Current() {
+  return g_current;
+}
 
 void Player::Quit(int code) {
   if (quit_) return;
@@ -48,8 +52,12 @@ void Player::Quit(int code) {
   exit_code_ = code;
 }
 
-void Player::SetFocus(bool focus) { pending_focus_ = focus ? 1 : 0; }
-void Player::SetPause(bool pause) { pending_pause_ = pause ? 1 : 0; }
+void Player::SetFocus(bool focus) {
+  pending_focus_ = focus ? 1 : 0;
+}
+void Player::SetPause(bool pause) {
+  pending_pause_ = pause ? 1 : 0;
+}
 
 void Player::DeliverFocusAndPause() {
   auto& app = Application::Instance();
@@ -87,8 +95,7 @@ void Player::Step() {
   });
   sm.ResumeRoutines();
   sm.ForEachComponent([&](Component& c) {
-    if (c.started_ && c.IsActiveAndEnabled())
-      Guarded(c, "OnLateUpdate", [&] { c.OnLateUpdate(); });
+    if (c.started_ && c.IsActiveAndEnabled()) Guarded(c, "OnLateUpdate", [&] { c.OnLateUpdate(); });
   });
   sm.FlushDestroyed();
   if (!manual_) {

@@ -46,16 +46,24 @@ std::unique_ptr<TextAsset> Resources::Load(const std::string& name) {
   return std::unique_ptr<TextAsset>(new TextAsset(name, std::move(*bytes)));
 }
 
-bool Resources::Exists(const std::string& name) { return Locate(name).has_value(); }
+bool Resources::Exists(const std::string& name) {
+  return Locate(name).has_value();
+}
 
 void Resources::Release(std::unique_ptr<TextAsset> asset) {
   if (asset) --g_live;
 }
 
-int Resources::LiveCount() { return g_live.load(); }
+int Resources::LiveCount() {
+  return g_live.load();
+}
 
-void StreamingAssets::Init() { g_streaming_ready = true; }
-bool StreamingAssets::IsReady() { return g_streaming_ready; }
+void StreamingAssets::Init() {
+  g_streaming_ready = true;
+}
+bool StreamingAssets::IsReady() {
+  return g_streaming_ready;
+}
 
 bool StreamingAssets::Exists(const std::string& relative_path) {
   if (!g_streaming_ready || !SafeRelative(relative_path)) return false;

@@ -24,6 +24,8 @@ void Time::BeginFrame(int64_t now) {
   s.frame_count += 1;
 }
 
-void Time::Reset() { state() = State{}; }
+void Time::Reset() {
+  state() = State{};
+}
 
 }  // namespace engine

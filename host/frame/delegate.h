@@ -12,7 +12,6 @@
 
 namespace host {
 
-
 // The script side of a callback target (a dispatcher around a script callable). Defined
 // by the script bridge; the frame only needs to release it and to know its identity.
 class ScriptHandle {
@@ -35,9 +34,7 @@ class Delegate {
     std::function<void(Args...)> call;
     // Shared between copies of a delegate value: releasing it releases it for all.
     std::shared_ptr<ScriptHandle> script;
-    bool SameAs(const Target& o) const {
-      return object == o.object && operation == o.operation;
-    }
+    bool SameAs(const Target& o) const { return object == o.object && operation == o.operation; }
   };
 
   Delegate() = default;
@@ -109,7 +106,8 @@ class Delegate {
     if (a.empty() || b.empty()) return a;
     auto v = std::make_shared<std::vector<Target>>(*a.list_);
     for (auto bt = b.list_->rbegin(); bt != b.list_->rend(); ++bt) {
-      auto it = std::find_if(v->rbegin(), v->rend(), [&](const Target& t) { return t.SameAs(*bt); });
+      auto it =
+          std::find_if(v->rbegin(), v->rend(), [&](const Target& t) { return t.SameAs(*bt); });
       if (it != v->rend()) v->erase(std::next(it).base());
     }
     if (v->empty()) return Delegate();
@@ -133,6 +131,14 @@ class Delegate {
 
   std::shared_ptr<const std::vector<Target>> list_;
 };
+
+// Releases every script callable behind d (the default release when no interpreter runs;
+// the script bridge adds its own checks on top).
+template <class... Args>
+void TryDisposeScriptHandles(const Delegate<Args...>& d) {
+  for (const auto& t : d.targets())
+    if (t.script) t.script->Dispose();
+}
 
 // The callback kinds of the host. Byte arrays travel as shared buffers.
 using EmptyDelegate = Delegate<>;

@@ -26,9 +26,7 @@ class GCTime {
   const IntParamDelegate& ApplicationFocusCallback() const { return application_focus_driven; }
   void SetApplicationFocusCallback(IntParamDelegate d) { application_focus_driven = std::move(d); }
   const EmptyDelegate& SyncServerUnixTimeDriven() const { return sync_server_unix_time_driven; }
-  void SetSyncServerUnixTimeDriven(EmptyDelegate d) {
-    sync_server_unix_time_driven = std::move(d);
-  }
+  void SetSyncServerUnixTimeDriven(EmptyDelegate d) { sync_server_unix_time_driven = std::move(d); }
 
   int32_t UpdateCnt() const { return update_cnt; }
   int32_t UpdateJap() const { return update_jap; }

@@ -32,7 +32,9 @@ std::string TempDir::Read(const std::string& rel) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool TempDir::Exists(const std::string& rel) const { return fs::exists(fs::path(path_) / rel); }
+bool TempDir::Exists(const std::string& rel) const {
+  return fs::exists(fs::path(path_) / rel);
+}
 
 std::string SourceDir() {
   const char* s = std::getenv("GCHOST_SOURCE_DIR");

@@ -1,0 +1,58 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/wiring.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/player.h"
+#include "engine/core/scene.h"
+#include "host/frame/gc_init.h"
+#include "host/frame/gc_io.h"
+
+namespace gchost {
+
+int Run(const Options& opt) {
+  auto& app = engine::Application::Instance();
+  std::string device_error;
+  app.Configure(opt.app, opt.data, opt.internal, &device_error);
+  if (!device_error.empty()) std::fprintf(stderr, "gchost: %s\n", device_error.c_str());
+  engine::SetLogSink([](const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    host::GCIO::Instance().WriteLine(line);
+  });
+  // TODO(log echo): --log-stdout
+  RegisterAll();
+
+  std::unique_ptr<engine::Player> player =
+      opt.frame_ms > 0 ? engine::Player::Virtual(opt.frame_ms) : std::make_unique<engine::Player>();
+  auto& sm = engine::SceneManager::Instance();
+  sm.LoadEmptyScene("Start");
+  engine::GameObject* root = sm.CreateGameObject("GCInit");
+  root->AddComponent<host::GCInit>();
+
+  int64_t ran = 0;
+  if (opt.frames != 0) {
+    player->Step();  // the start hook runs in the first frame
+    ran = 1;
+    if (!opt.script.empty()) {
+      std::string error;
+      if (!RunScriptFile(opt.script, &error)) {
+        std::fprintf(stderr, "gchost: failed to run script '%s': %s\n", opt.script.c_str(),
+                     error.c_str());
+        if (!player->quitRequested()) player->Quit(1);
+      }
+    }
+  }
+  while (!player->quitRequested() && (opt.frames < 0 || ran < opt.frames)) {
+    player->Step();
+    ++ran;
+  }
+  int code = player->quitRequested() ? player->exitCode() : 0;
+  sm.Destroy(root);
+  sm.FlushDestroyed();
+  return code;
+}
+
+}  // namespace gchost

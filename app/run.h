@@ -1,0 +1,11 @@
+// One run of the client: the first scene with its GCInit object, the frame loop, an
+// optional script after the start hook, and the stop order at the end.
+#pragma once
+
+#include "app/options.h"
+
+namespace gchost {
+
+int Run(const Options& opt);
+
+}  // namespace gchost

@@ -1,0 +1,144 @@
+#include "host/frame/gc_init.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/application.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "host/frame/error.h"
+#include "host/frame/gc_io.h"
+#include "host/frame/gc_time.h"
+#include "host/frame/startup_links.h"
+
+namespace host {
+
+namespace {
+void RunLink(const std::function<void()>& link) {
+  if (link) link();
+}
+}  // namespace
+
+void GCDontDestroyOnLoad::OnCreate() {
+  engine::SceneManager::Instance().DontDestroyOnLoad(gameObject());
+}
+
+void GCInit::OnStart() {
+  Guard([&] {
+    engine::SceneManager::Instance().DontDestroyOnLoad(gameObject());
+    GCIO::Instance().StartFileLog();
+    if (ShouldPlayIntro())
+      PlayIntroVideo();
+    else
+      StartGame();
+  });
+}
+
+bool GCInit::ShouldPlayIntro() {
+  try {
+    std::string path = GCIO::Instance().GetExistFolderFilePath("play_cg.json");
+    if (std::filesystem::exists(path)) return false;
+    std::ofstream out(path, std::ios::binary);
+    if (!out) throw Error("Failed to create '" + path + "': " + std::strerror(errno) + ".");
+    return true;
+  } catch (const std::exception& e) {
+    GCIO::Instance().WriteLine(FullErrorText(e));
+    return false;
+  }
+}
+
+void GCInit::PlayIntroVideo() {
+  bool playing = false;
+  try {
+    engine::GameObject* vp = engine::SceneManager::Instance().Find("VideoPlayer");
+    if (!vp) throw Error("Failed to play the intro video: no scene object 'VideoPlayer'.");
+    auto& play = StartupLinks::Instance().play_intro_video;
+    engine::WeakRef<engine::Component> self(this);
+    if (!play || !play(*vp, [self] {
+          if (auto* c = self.GetLive()) static_cast<GCInit*>(c)->StartGame();
+        }))
+      throw Error("Failed to play the intro video: 'VideoPlayer' has no video component.");
+    playing = true;
+    video_played_ = true;
+  } catch (const std::exception& e) {
+    GCIO::Instance().WriteLine(FullErrorText(e));
+  }
+  // Nothing will ever signal the end of a video that did not start.
+  if (!playing) StartGame();
+}
+
+void GCInit::StartGame() {
+  if (chain_done_) return;
+  chain_done_ = true;
+  auto& links = StartupLinks::Instance();
+  Guard([&] {
+    engine::Application::Instance().SetSleepTimeout(engine::Application::kNeverSleep);
+    if (video_played_) Guard([&] { RunLink(links.unload_intro_video); });
+    Guard([&] {
+      auto& sm = engine::SceneManager::Instance();
+      for (const char* name : {"Canvas", "EventSystem"})
+        if (engine::GameObject* go = sm.Find(name)) sm.Destroy(go);
+    });
+    Guard([&] { RunLink(links.audio_init); });
+    RunLink(links.hidden_rule_init);
+    RunLink(links.os_wrapper_init);
+    engine::StreamingAssets::Init();
+    GCTime::Instance().Start();
+    RunLink(links.send_join_step_10);
+    RunLink(links.python_start);
+    RunLink(links.net_start);
+    RunLink(links.update_start);
+    RunLink(links.install_upload_hooks);
+    RunLink(links.ui_stage_on);
+  });
+}
+
+void GCInit::OnUpdate() {
+  Guard([&] { GCTime::Instance().Update(); });
+}
+
+void GCInit::OnLateUpdate() {
+  RunLink(StartupLinks::Instance().hidden_rule_late_update);
+}
+
+void GCInit::OnFocus(bool focus) {
+  Guard([&] { GCTime::Instance().OnApplicationFocus(focus); });
+}
+
+void GCInit::OnPause(bool pause) {
+  Guard([&] { (void)pause; });
+}
+
+void GCInit::OnDestroy() {
+  auto& links = StartupLinks::Instance();
+  RunLink(links.net_stop);
+  RunLink(links.prefab_stop);
+  RunLink(links.python_stop);
+  GCIO::Instance().Stop();
+}
+
+void GCInit::HttpUpload(const std::string& url, const std::string& relative_file_path) {
+  std::string path =
+      engine::Application::Instance().persistentDataPath() + "/" + relative_file_path;
+  if (!std::filesystem::exists(path)) {
+    GCIO::Instance().WriteLine("Http Unload not exists file(" + relative_file_path + ")");
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("Failed to open '" + path + "' for reading.");
+  auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>());
+  if (in.bad()) throw Error("Failed to read '" + path + "'.");
+  StartUpload(url, bytes);
+}
+
+void GCInit::HttpUploadEx(const std::string& url, const ByteArray& bytes) {
+  StartUpload(url, bytes);
+}
+
+void GCInit::StartUpload(const std::string&, const ByteArray&) {}
+
+}  // namespace host

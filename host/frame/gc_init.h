@@ -1,0 +1,43 @@
+// The host's entry component: its start hook opens the log, plays the intro on the first
+// run and runs the start-up chain; its frame hooks drive the clock; its destroy hook stops.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "host/frame/delegate.h"
+
+namespace host {
+
+class GCInit : public engine::Component {
+ public:
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnLateUpdate() override;
+  void OnFocus(bool focus) override;
+  void OnPause(bool pause) override;
+  void OnDestroy() override;
+
+  void StartGame();
+  void HttpUpload(const std::string& url, const std::string& relative_file_path);
+  void HttpUploadEx(const std::string& url, const ByteArray& bytes);
+
+  bool video_played() const { return video_played_; }
+  bool chain_done() const { return chain_done_; }
+
+ private:
+  bool ShouldPlayIntro();
+  void PlayIntroVideo();
+  void StartUpload(const std::string& url, const ByteArray& bytes);
+
+  bool video_played_ = false;  // stands for com_video: the intro video was started
+  bool chain_done_ = false;
+};
+
+// Keeps its scene object across scene loads; nothing else.
+class GCDontDestroyOnLoad : public engine::Component {
+ public:
+  void OnCreate() override;
+};
+
+}  // namespace host

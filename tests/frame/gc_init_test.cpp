@@ -1,0 +1,159 @@
+#include "host/frame/gc_init.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/resources.h"
+#include "host/frame/gc_io.h"
+#include "host/frame/gc_time.h"
+#include "host/frame/startup_links.h"
+#include "tests/support/player_fixture.h"
+
+namespace {
+
+using host::GCInit;
+using host::StartupLinks;
+
+// Every link of the chain appends its name to the journal.
+class GCInitTest : public gctest::PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    auto& l = StartupLinks::Instance();
+    l = StartupLinks{};
+    auto rec = [this](const char* n) { return [this, n] { journal.push_back(n); }; };
+    l.audio_init = rec("audio");
+    l.hidden_rule_init = rec("hidden_rule");
+    l.os_wrapper_init = rec("os_wrapper");
+    l.send_join_step_10 = rec("join_10");
+    l.python_start = rec("python");
+    l.net_start = rec("net");
+    l.update_start = rec("update");
+    l.install_upload_hooks = rec("upload_hooks");
+    l.ui_stage_on = rec("ui_stage");
+    l.unload_intro_video = rec("unload_video");
+    l.net_stop = [this] { journal.push_back(std::string("net_stop log_open=") + LogOpen()); };
+    l.prefab_stop = [this] { journal.push_back(std::string("prefab_stop log_open=") + LogOpen()); };
+    l.python_stop = [this] { journal.push_back(std::string("python_stop log_open=") + LogOpen()); };
+  }
+  void TearDown() override {
+    StartupLinks::Instance() = StartupLinks{};
+    PlayerFixture::TearDown();
+  }
+  static const char* LogOpen() { return host::GCIO::Instance().IsFileOpen() ? "1" : "0"; }
+  GCInit* MakeInit() {
+    return engine::SceneManager::Instance().CreateGameObject("GCInit")->AddComponent<GCInit>();
+  }
+  std::string Log() { return data.Read("gc_output.txt"); }
+  std::vector<std::string> journal;
+  const std::vector<std::string> chain = {"audio",   "hidden_rule",  "os_wrapper",
+                                          "join_10", "python",       "net",
+                                          "update",  "upload_hooks", "ui_stage"};
+};
+
+TEST_F(GCInitTest, FirstRunPlaysTheIntroAndRunsTheChainWhenItEnds) {
+  std::function<void()> ended;
+  StartupLinks::Instance().play_intro_video = [&](engine::GameObject&, std::function<void()> f) {
+    ended = std::move(f);
+    return true;
+  };
+  engine::SceneManager::Instance().CreateGameObject("VideoPlayer");
+  GCInit* init = MakeInit();
+  Frames(3);
+  EXPECT_TRUE(data.Exists("play_cg.json"));
+  EXPECT_EQ(std::filesystem::file_size(data.File("play_cg.json")), 0u);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_FALSE(init->chain_done());
+  ASSERT_TRUE(ended);
+  ended();
+  // The video is unloaded as step 2, before the login music.
+  std::vector<std::string> with_video = chain;
+  with_video.insert(with_video.begin(), "unload_video");
+  EXPECT_EQ(journal, with_video);
+  EXPECT_EQ(Log().rfind("void* :8\n", 0), 0u);
+}
+
+TEST_F(GCInitTest, SecondRunStartsAtOnceAndStopsInOrderWithTheLogLast) {
+  data.Write("play_cg.json", "");
+  engine::GameObject* go = engine::SceneManager::Instance().CreateGameObject("GCInit");
+  go->AddComponent<GCInit>();
+  engine::SceneManager::Instance().CreateGameObject("Canvas");
+  engine::SceneManager::Instance().CreateGameObject("EventSystem");
+  Frames(1);
+  EXPECT_EQ(journal, chain);
+  EXPECT_EQ(engine::Application::Instance().sleepTimeout(), engine::Application::kNeverSleep);
+  EXPECT_TRUE(engine::StreamingAssets::IsReady());
+  Frames(1);
+  EXPECT_EQ(engine::SceneManager::Instance().Find("Canvas"), nullptr);
+  EXPECT_EQ(engine::SceneManager::Instance().Find("EventSystem"), nullptr);
+  EXPECT_EQ(host::GCTime::Instance().ClientUpMillisecond(), 16);
+  journal.clear();
+  engine::SceneManager::Instance().Destroy(go);
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"net_stop log_open=1", "prefab_stop log_open=1",
+                                               "python_stop log_open=1"}));
+  EXPECT_FALSE(host::GCIO::Instance().IsFileOpen());
+}
+
+TEST_F(GCInitTest, AnIntroThatCannotStartIsLoggedAndDoesNotHoldTheChain) {
+  struct Case {
+    bool video_object;
+    bool has_component;
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, false, "Failed to play the intro video: no scene object 'VideoPlayer'."},
+      {true, false, "Failed to play the intro video: 'VideoPlayer' has no video component."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine::SceneManager::Instance().Reset();
+    std::filesystem::remove(data.File("play_cg.json"));
+    journal.clear();
+    if (c.video_object) engine::SceneManager::Instance().CreateGameObject("VideoPlayer");
+    MakeInit();
+    Frames(1);
+    EXPECT_EQ(journal, chain);
+    EXPECT_NE(Log().find(c.line), std::string::npos);
+    host::GCIO::Instance().Stop();
+  }
+}
+
+TEST_F(GCInitTest, AFailingStepStopsTheRestButGuardedStepsDoNot) {
+  data.Write("play_cg.json", "");
+  auto& l = StartupLinks::Instance();
+  l.audio_init = [] { throw std::runtime_error("no audio settings"); };
+  l.python_start = [] { throw std::runtime_error("unpack failed"); };
+  MakeInit();
+  Frames(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"hidden_rule", "os_wrapper", "join_10"}));
+  std::string log = Log();
+  EXPECT_NE(log.find("no audio settings\n"), std::string::npos);
+  EXPECT_NE(log.find("unpack failed\n"), std::string::npos);
+  // The frame hooks keep running with what has started.
+  EXPECT_GT(host::GCTime::Instance().ClientUpMillisecond(), 0);
+}
+
+TEST_F(GCInitTest, AMarkerThatCannotBeCreatedStillRunsTheChainAtOnce) {
+  // A persistent "folder" that is a file: neither the marker nor the log can be made.
+  data.Write("blocked", "x");
+  engine::Application::Instance().Configure(app.path(), data.File("blocked"), internal.path());
+  MakeInit();
+  Frames(1);
+  EXPECT_EQ(journal, chain);
+}
+
+TEST_F(GCInitTest, UploadOfAMissingFileIsOneLogLine) {
+  data.Write("play_cg.json", "");
+  GCInit* init = MakeInit();
+  Frames(1);
+  init->HttpUpload("http://127.0.0.1:1/up", "logs/none.txt");
+  host::GCIO::Instance().Stop();
+  std::string log = Log();
+  EXPECT_NE(log.find("Http Unload not exists file(logs/none.txt)\n"), std::string::npos);
+}
+
+}  // namespace
