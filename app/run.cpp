@@ -22,7 +22,12 @@ int Run(const Options& opt) {
     std::fprintf(stderr, "%s\n", line.c_str());
     host::GCIO::Instance().WriteLine(line);
   });
-  // TODO(log echo): --log-stdout
+  if (opt.log_stdout) {
+    host::GCIO::Instance().SetEcho([](std::string_view text) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fflush(stdout);
+    });
+  }
   RegisterAll();
 
   std::unique_ptr<engine::Player> player =

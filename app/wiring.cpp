@@ -1,12 +1,24 @@
 #include "app/wiring.h"
 
+#include "host/assets/assets_links.h"
+#include "host/net/net_startup.h"
+#include "host/platform/platform_links.h"
+#include "host/script/script_runner.h"
+#include "host/update/update_links.h"
+
 namespace gchost {
 
-void RegisterAll() {}
+// Layer order: the script bridge first, so that later layers can add their bindings to it.
+void RegisterAll() {
+  host::register_script_links();
+  host::register_net_links();
+  host::register_assets_links();
+  host::register_platform_links();
+  host::register_update_links();
+}
 
-bool RunScriptFile(const std::string& /*path*/, std::string* error) {
-  if (error) *error = "this build has no script interpreter";
-  return false;
+bool RunScriptFile(const std::string& path, std::string* error) {
+  return host::RunScriptFile(path, error);
 }
 
 }  // namespace gchost

@@ -1,4 +1,7 @@
 find_package(Threads REQUIRED)
+# The system (Debian) interpreter, whatever python3 is first on PATH: the embedded library
+# and the packed standard library ("py4a") must be the same build.
+set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The interpreter whose library is embedded")
 find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development.Embed)
 find_package(pybind11 CONFIG REQUIRED)
 find_package(CURL REQUIRED)
@@ -16,3 +19,7 @@ find_package(benchmark QUIET)
 add_library(gc_asio INTERFACE)
 target_compile_definitions(gc_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(gc_asio INTERFACE Threads::Threads)
+if(GCHOST_SANITIZE MATCHES "thread")
+  # ThreadSanitizer cannot model standalone fences; Asio's queues are mutex-guarded anyway.
+  target_compile_definitions(gc_asio INTERFACE ASIO_DISABLE_FENCED_BLOCK)
+endif()

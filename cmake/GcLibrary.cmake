@@ -23,6 +23,5 @@ function(gc_test target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${GC_DEPS} gc_testsupport GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GCHOST_SOURCE_DIR=${CMAKE_SOURCE_DIR};GCHOST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()

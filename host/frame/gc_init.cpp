@@ -9,7 +9,10 @@
 #include "engine/core/application.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/web/web_request.h"
 #include "host/frame/error.h"
+#include "host/frame/gc_async.h"
+#include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
 #include "host/frame/startup_links.h"
@@ -54,13 +57,13 @@ void GCInit::PlayIntroVideo() {
   bool playing = false;
   try {
     engine::GameObject* vp = engine::SceneManager::Instance().Find("VideoPlayer");
-    if (!vp) throw Error("Failed to play the intro video: no scene object 'VideoPlayer'.");
+    if (!vp) throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
     auto& play = StartupLinks::Instance().play_intro_video;
     engine::WeakRef<engine::Component> self(this);
     if (!play || !play(*vp, [self] {
           if (auto* c = self.GetLive()) static_cast<GCInit*>(c)->StartGame();
         }))
-      throw Error("Failed to play the intro video: 'VideoPlayer' has no video component.");
+      throw std::runtime_error("Failed to play the intro video: 'VideoPlayer' has no video component.");
     playing = true;
     video_played_ = true;
   } catch (const std::exception& e) {
@@ -97,7 +100,10 @@ void GCInit::StartGame() {
 }
 
 void GCInit::OnUpdate() {
-  Guard([&] { GCTime::Instance().Update(); });
+  Guard([&] {
+    GCTime::Instance().Update();
+    GCHelp::Instance().AndroidBtnClick();
+  });
 }
 
 void GCInit::OnLateUpdate() {
@@ -105,15 +111,19 @@ void GCInit::OnLateUpdate() {
 }
 
 void GCInit::OnFocus(bool focus) {
-  Guard([&] { GCTime::Instance().OnApplicationFocus(focus); });
+  Guard([&] {
+    GCTime::Instance().OnApplicationFocus(focus);
+    GCHelp::Instance().OnApplicationFocus(focus);
+  });
 }
 
 void GCInit::OnPause(bool pause) {
-  Guard([&] { (void)pause; });
+  Guard([&] { GCHelp::Instance().OnApplicationPause(pause); });
 }
 
 void GCInit::OnDestroy() {
   auto& links = StartupLinks::Instance();
+  GCASync::Instance().Stop();
   RunLink(links.net_stop);
   RunLink(links.prefab_stop);
   RunLink(links.python_stop);
@@ -139,6 +149,34 @@ void GCInit::HttpUploadEx(const std::string& url, const ByteArray& bytes) {
   StartUpload(url, bytes);
 }
 
-void GCInit::StartUpload(const std::string&, const ByteArray&) {}
+namespace {
+// One HTTP PUT, resumed each frame until it completes; dropping the routine (its component
+// went away first) abandons the transfer.
+class UploadRoutine final : public engine::Routine {
+ public:
+  UploadRoutine(std::string url, const ByteArray& bytes)
+      : url_(std::move(url)),
+        request_(engine::WebRequest::Put(url_, bytes ? *bytes : std::vector<uint8_t>{})) {
+    request_->Send();
+  }
+  bool Resume() override {
+    if (!request_->isDone()) return false;
+    if (request_->isError())
+      GCIO::Instance().WriteLine("Http Upload url(" + url_ + ") error(" + request_->error() + ")");
+    else
+      GCIO::Instance().WriteLine("Http Upload Success");
+    request_.reset();
+    return true;
+  }
+
+ private:
+  std::string url_;
+  std::unique_ptr<engine::WebRequest> request_;
+};
+}  // namespace
+
+void GCInit::StartUpload(const std::string& url, const ByteArray& bytes) {
+  engine::SceneManager::Instance().StartRoutine(this, std::make_unique<UploadRoutine>(url, bytes));
+}
 
 }  // namespace host

@@ -1,17 +1,13 @@
 #include "host/frame/gc_io.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/application.h"
+#include "host/frame/gc_time.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
-
-struct GCIO::File {
-  FILE* f = nullptr;
-};
 
 GCIO& GCIO::Instance() {
   static GCIO* io = new GCIO;
@@ -20,6 +16,7 @@ GCIO& GCIO::Instance() {
 
 void GCIO::StartFileLog() {
   std::lock_guard lk(mu_);
+  main_thread_ = std::this_thread::get_id();
   std::string path = engine::Application::Instance().persistentDataPath() + "/gc_output.txt";
   std::string rotate_error;
   try {
@@ -31,62 +28,107 @@ void GCIO::StartFileLog() {
   } catch (const std::exception& e) {
     rotate_error = e.what();
   }
-  if (!file_) file_ = new File;
-  file_->f = std::fopen(path.c_str(), "ab");
-  WriteFileLocked("void* :" + std::to_string(sizeof(void*)) + "\n");
-  if (!rotate_error.empty()) WriteFileLocked(rotate_error + "\n");
+  if (file_) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "ab");
+  WriteFileLineLocked("void* :" + std::to_string(sizeof(void*)));
+  if (!rotate_error.empty()) WriteFileLineLocked(rotate_error);
 }
 
 void GCIO::Stop() {
   std::lock_guard lk(mu_);
-  if (file_ && file_->f) {
-    std::fclose(file_->f);
-    file_->f = nullptr;
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (socket) {
+    socket->Disconnect();
+    socket.reset();
+    GCTime& time = GCTime::Instance();
+    time.SetUpdateCallback(time.UpdateCallback() -
+                           EmptyDelegate::Member<&GCIO::UpdateIOCommand>(this));
+    time.SetApplicationFocusCallback(time.ApplicationFocusCallback() -
+                                     IntParamDelegate::Member<&GCIO::ApplicationFocus>(this));
   }
 }
 
 bool GCIO::IsFileOpen() const {
   std::lock_guard lk(mu_);
-  return file_ && file_->f;
+  return file_ != nullptr;
 }
 
+// A full disk or a vanished folder must not take the host down: the log is best effort.
 void GCIO::WriteFileLocked(std::string_view s) {
-  if (!file_ || !file_->f) return;
-  std::fwrite(s.data(), 1, s.size(), file_->f);
-  std::fflush(file_->f);
+  if (!file_) return;
+  std::fwrite(s.data(), 1, s.size(), file_);
+  std::fflush(file_);
+  if (echo_) echo_(s);
 }
 
-void GCIO::WriteLine(std::optional<std::string_view> s) {
+void GCIO::SetEcho(std::function<void(std::string_view)> echo) {
   std::lock_guard lk(mu_);
-  std::string line(s ? *s : "null");
-  line += '\n';
+  echo_ = std::move(echo);
+}
+
+void GCIO::WriteFileLineLocked(std::string_view s) {
+  std::string line;
+  line.reserve(s.size() + 1);
+  line.append(s).push_back('\n');
   WriteFileLocked(line);
 }
 
+void GCIO::Emit(std::string_view text) {
+  std::optional<PendingReport> report;
+  {
+    std::lock_guard lk(mu_);
+    WriteFileLocked(text);
+    WriteNetLocked(text);
+    report = CheckWarnLocked(text);
+    if (!OnMainThread()) {
+      if (report) pending_reports_.push_back(std::move(*report));
+      return;
+    }
+  }
+  FlushWarnReports();
+  if (report) SendReport(*report);
+}
+
+void GCIO::FlushWarnReports() {
+  std::vector<PendingReport> reports;
+  {
+    std::lock_guard lk(mu_);
+    if (pending_reports_.empty()) return;
+    reports.swap(pending_reports_);
+  }
+  for (const PendingReport& report : reports) SendReport(report);
+}
+
+void GCIO::WriteLine(std::optional<std::string_view> s) {
+  std::string_view text = s ? *s : std::string_view("null");
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text).push_back('\n');
+  Emit(line);
+}
+
 void GCIO::write(std::optional<std::string_view> s) {
-  std::lock_guard lk(mu_);
-  WriteFileLocked(s ? *s : "null");
+  Emit(s ? *s : std::string_view("null"));
 }
 
 void GCIO::WriteFileLine(std::string_view s) {
   std::lock_guard lk(mu_);
-  std::string line(s);
-  line += '\n';
-  WriteFileLocked(line);
+  WriteFileLineLocked(s);
 }
 
-std::string GCIO::GetExistFolderFilePath(const std::string& relative_file_path) {
-  std::string root = engine::Application::Instance().persistentDataPath();
-  std::string full = root + "/" + relative_file_path;
-  fs::path parent = fs::path(full).parent_path();
-  fs::create_directories(parent);
-  return full;
-}
-
-std::string GCIO::GetPresistenceFolderPath(const std::string& folder) {
-  std::string full = engine::Application::Instance().persistentDataPath() + "/" + folder;
-  fs::create_directories(full);
-  return full;
+void GCIO::WriteTimeFileLine(std::string_view s, int32_t t) {
+  const GCTime& time = GCTime::Instance();
+  const int32_t now = time.ClientUpMillisecond();
+  const int32_t frame = time.UpdateCnt();
+  std::lock_guard lk(mu_);
+  if (static_cast<int64_t>(now) - write_time >= t || frame == write_update) {
+    write_time = now;
+    write_update = frame;
+    WriteFileLineLocked(s);
+  }
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/resources.h"
+#include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
 #include "host/frame/startup_links.h"
@@ -154,6 +155,30 @@ TEST_F(GCInitTest, UploadOfAMissingFileIsOneLogLine) {
   host::GCIO::Instance().Stop();
   std::string log = Log();
   EXPECT_NE(log.find("Http Unload not exists file(logs/none.txt)\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GCInitTest, FrameHooksReachTheClockAndTheHelpersCallbacks) {
+  data.Write("play_cg.json", "");
+  auto& help = host::GCHelp::Instance();
+  std::vector<std::string> calls;
+  help.application_focus_call = host::IntParamDelegate::Of(
+      nullptr, nullptr, [&](int32_t i) { calls.push_back("focus" + std::to_string(i)); });
+  help.application_pause_call = host::IntParamDelegate::Of(
+      nullptr, nullptr, [&](int32_t i) { calls.push_back("pause" + std::to_string(i)); });
+  help.android_click_back_call =
+      host::EmptyDelegate::Of(nullptr, nullptr, [&] { calls.push_back("back"); });
+  MakeInit();
+  Frames(1);
+  player->SetFocus(false);
+  player->SetPause(true);
+  engine::Input::Instance().InjectKey(engine::kBackKey, true);
+  Frames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"pause1", "focus0", "back"})) << Log();
+  EXPECT_EQ(host::GCTime::Instance().UpdateCnt(), 3);
 }
 
 }  // namespace

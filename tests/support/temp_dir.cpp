@@ -38,12 +38,12 @@ bool TempDir::Exists(const std::string& rel) const {
 
 std::string SourceDir() {
   const char* s = std::getenv("GCHOST_SOURCE_DIR");
-  return s ? s : ".";
+  return s ? s : GCHOST_SOURCE_DIR_DEFAULT;
 }
 
 std::string BinaryDir() {
   const char* s = std::getenv("GCHOST_BINARY_DIR");
-  return s ? s : ".";
+  return s ? s : GCHOST_BINARY_DIR_DEFAULT;
 }
 
 }  // namespace gctest

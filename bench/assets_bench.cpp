@@ -1,0 +1,238 @@
+// Asset layer: loading and releasing 10,000 templates that share 50 dependency archives,
+// against reading the same zip entries with libzip alone; instantiating 10,000 objects
+// from one template, against building the same objects by hand. Prints the time ratios
+// and the peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_store.h"
+#include "engine/assets/component_registry.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "host/assets/gc_prefab.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kTemplates = 10000;
+constexpr int kDependencies = 50;
+constexpr int kDepsPerTemplate = 3;
+constexpr int kInstances = 10000;
+
+const char* kTemplateJson =
+    R"({"name": "Unit", "components": [{"type": "Camera", "fields": {"depth": 1}}],
+  "children": [{"name": "Body", "position": [0, 1, 0]}, {"name": "Head", "children": [{"name": "Hat"}]}]})";
+
+// A 2 x 2 PNG header is all the size reader needs.
+std::string TinyPng() {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png +=
+      std::string("\x00\x00\x00\x0dIHDR\x00\x00\x00\x02\x00\x00\x00\x02\x08\x06\x00\x00\x00", 25);
+  png += std::string(4, '\0');
+  return png;
+}
+
+std::string PackStrings(const std::vector<std::string>& items) {
+  std::string o = "\x96";
+  o += static_cast<char>(items.size() & 0xFF);
+  o += static_cast<char>(items.size() >> 8);
+  for (const std::string& s : items) {
+    o += '\x90';
+    o += static_cast<char>(s.size() & 0xFF);
+    o += static_cast<char>(s.size() >> 8);
+    o += s;
+  }
+  return o;
+}
+
+struct Item {
+  std::string name, kind, content;
+};
+
+// Writes an archive in the format the builder of tools/ makes.
+void WriteArchive(const std::string& path, const std::vector<Item>& items) {
+  nlohmann::json assets = nlohmann::json::array();
+  for (size_t i = 0; i < items.size(); ++i)
+    assets.push_back({{"name", items[i].name},
+                      {"kind", items[i].kind},
+                      {"entry", "assets/" + std::to_string(i)},
+                      {"size", items[i].content.size()}});
+  std::string manifest =
+      nlohmann::json{{"format", 1}, {"assets", assets}, {"scenes", nlohmann::json::array()}}.dump();
+  fs::create_directories(fs::path(path).parent_path());
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  auto add = [&](const std::string& name, const std::string& content) {
+    zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+    zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE);
+  };
+  add("manifest.json", manifest);
+  for (size_t i = 0; i < items.size(); ++i) add("assets/" + std::to_string(i), items[i].content);
+  zip_close(z);  // the buffers above are read here, while still alive
+}
+
+std::string TemplatePath(int i) {
+  return "units/u" + std::to_string(i) + ".prefab.ab";
+}
+std::string DependencyPath(int d) {
+  return "shared/d" + std::to_string(d) + ".ab";
+}
+
+// The archive files, written once for the whole run.
+struct Fixture {
+  std::string root;
+  Fixture() {
+    std::string tmpl = (fs::temp_directory_path() / "gchost-bench-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    host::GCPrefab& p = host::GCPrefab::Instance();
+    p.SetGfxFolder(root + "/pub", root + "/pri");
+    p.SetGameLogicSource([] { return std::string("Game"); });
+    for (int d = 0; d < kDependencies; ++d)
+      WriteArchive(p.GetGfxABFilePath(DependencyPath(d)),
+                   {{"shared/d" + std::to_string(d) + "/tex.png", "texture", TinyPng()},
+                    {"shared/d" + std::to_string(d) + "/notes.txt", "text", "x"}});
+    for (int i = 0; i < kTemplates; ++i) {
+      std::vector<std::string> deps;
+      for (int k = 0; k < kDepsPerTemplate; ++k)
+        deps.push_back(DependencyPath((i * 7 + k * 13) % kDependencies));
+      std::string n = host::PathWithoutExtension(TemplatePath(i));
+      WriteArchive(p.GetGfxABFilePath(TemplatePath(i)),
+                   {{p.GetAssetNameInAB(n), "prefab", kTemplateJson},
+                    {p.GetAssetNameInAB(n + "@dep.bytes"), "text", PackStrings(deps)}});
+    }
+    engine::register_assets_components();
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+Fixture& Files() {
+  static Fixture* f = new Fixture;
+  return *f;
+}
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void BM_HostLoadReleaseTemplates(benchmark::State& state) {
+  Files();
+  host::GCPrefab& p = host::GCPrefab::Instance();
+  for (auto _ : state) {
+    for (int i = 0; i < kTemplates; ++i) benchmark::DoNotOptimize(p.LoadPrefab(TemplatePath(i)));
+    for (int i = 0; i < kTemplates; ++i) p.DecPrefebRef(TemplatePath(i));
+  }
+  if (!p.gc_ab_dict.empty()) state.SkipWithError("archives left counted after release");
+  state.SetItemsProcessed(state.iterations() * kTemplates);
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+BENCHMARK(BM_HostLoadReleaseTemplates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same entries read with libzip alone: each template archive's manifest, template and
+// dependency list, and every dependency archive's manifest and entries once.
+void BM_LibzipReadSameEntries(benchmark::State& state) {
+  Files();
+  host::GCPrefab& p = host::GCPrefab::Instance();
+  std::vector<char> buf(1 << 16);
+  auto read_all = [&](const std::string& path, int entries) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) return;
+    for (int e = 0; e < entries; ++e) {
+      std::string name = e == 0 ? "manifest.json" : "assets/" + std::to_string(e - 1);
+      if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
+        while (zip_fread(f, buf.data(), buf.size()) > 0) {
+        }
+        zip_fclose(f);
+      }
+    }
+    zip_discard(z);
+  };
+  for (auto _ : state) {
+    for (int d = 0; d < kDependencies; ++d) read_all(p.GetGfxABFilePath(DependencyPath(d)), 3);
+    for (int i = 0; i < kTemplates; ++i) read_all(p.GetGfxABFilePath(TemplatePath(i)), 3);
+  }
+  state.SetItemsProcessed(state.iterations() * kTemplates);
+}
+BENCHMARK(BM_LibzipReadSameEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HostInstantiate(benchmark::State& state) {
+  Files();
+  host::GCPrefab& p = host::GCPrefab::Instance();
+  auto* prefab = dynamic_cast<engine::Prefab*>(p.LoadPrefab(TemplatePath(0)));
+  auto& sm = engine::SceneManager::Instance();
+  for (auto _ : state) {
+    engine::GameObject* parent = sm.CreateGameObject("Units");
+    for (int i = 0; i < kInstances; ++i) benchmark::DoNotOptimize(prefab->Instantiate(parent));
+    sm.Destroy(parent);
+    sm.FlushDestroyed();
+  }
+  p.DecPrefebRef(TemplatePath(0));
+  state.SetItemsProcessed(state.iterations() * kInstances);
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+BENCHMARK(BM_HostInstantiate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same four objects and component made by hand, without a template.
+void BM_HandBuiltObjects(benchmark::State& state) {
+  auto& sm = engine::SceneManager::Instance();
+  for (auto _ : state) {
+    engine::GameObject* parent = sm.CreateGameObject("Units");
+    for (int i = 0; i < kInstances; ++i) {
+      engine::GameObject* u = sm.CreateGameObject("Unit(Clone)", parent);
+      u->AddComponent<engine::Camera>()->depth = 1;
+      sm.CreateGameObject("Body", u)->transform().SetLocalPosition({0, 1, 0});
+      sm.CreateGameObject("Hat", sm.CreateGameObject("Head", u));
+      benchmark::DoNotOptimize(u);
+    }
+    sm.Destroy(parent);
+    sm.FlushDestroyed();
+  }
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(BM_HandBuiltObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      std::string name = run.benchmark_name();
+      ns_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  auto ratio = [&](const char* host, const char* base, const char* what) {
+    auto h = reporter.ns_.find(host), b = reporter.ns_.find(base);
+    if (h != reporter.ns_.end() && b != reporter.ns_.end() && b->second > 0)
+      std::cout << host << " / " << base << " time per " << what << ": " << h->second / b->second
+                << "\n";
+  };
+  ratio("BM_HostLoadReleaseTemplates", "BM_LibzipReadSameEntries", "template");
+  ratio("BM_HostInstantiate", "BM_HandBuiltObjects", "object");
+  std::cout << "peak memory: " << PeakRssMb() << " MB\n";
+  return 0;
+}

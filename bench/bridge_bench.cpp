@@ -1,0 +1,250 @@
+// The script bridge against its baselines: a host operation called from a script through
+// the bindings vs the raw CPython C API; 1,000,000 batched commands (GCBatchCall.CallAll into
+// a native operation) vs 1,000,000 calls from a script loop; pack from scripts vs Python's
+// msgpack and marshal. Ratios are printed after the runs.
+#include <benchmark/benchmark.h>
+#include <pybind11/embed.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "engine/core/application.h"
+#include "host/frame/gc_io.h"
+#include "host/script/delegate_bridge.h"
+#include "host/script/gc_batch_call.h"
+#include "host/script/gc_python.h"
+#include "host/script/script_bindings.h"
+
+namespace py = pybind11;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The operation both kinds of call reach.
+struct Counter {
+  static Counter& Instance() {
+    static Counter* p = new Counter;
+    return *p;
+  }
+  void Add(int32_t v) { total += v; }
+  // The batched form: pulls its argument from the command stream.
+  void Step() { Add(host::GCBatchCall::Instance().ReadNextInt32()); }
+  int64_t total = 0;
+};
+
+void BindCounter(py::module_& m) {
+  py::class_<Counter> cls(m, "BenchCounter");
+  cls.def_property_readonly_static(
+      "Instance", [](py::object) -> Counter& { return Counter::Instance(); },
+      py::return_value_policy::reference);
+  cls.def("Add", &Counter::Add);
+  host::script::def_op<&Counter::Step>(cls, "Step");
+}
+
+// The same operation as a module function written against the C API directly.
+PyObject* RawAdd(PyObject*, PyObject* arg) {
+  long v = PyLong_AsLong(arg);
+  if (v == -1 && PyErr_Occurred()) return nullptr;
+  Counter::Instance().Add(static_cast<int32_t>(v));
+  Py_RETURN_NONE;
+}
+PyMethodDef kRawMethods[] = {{"add", RawAdd, METH_O, nullptr}, {nullptr, nullptr, 0, nullptr}};
+PyModuleDef kRawModule = {PyModuleDef_HEAD_INIT,
+                          "rawbench",
+                          nullptr,
+                          -1,
+                          kRawMethods,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
+
+const char* kSetup = R"(
+import Host, marshal, struct, sys
+sys.path.append('/usr/lib/python3/dist-packages')  # Python's msgpack, for comparison only
+try:
+    import msgpack
+except ImportError:
+    msgpack = None
+import rawbench
+C = Host.BenchCounter.Instance
+add = C.Add
+raw_add = rawbench.add
+def bridge_calls(n):
+    for i in range(n):
+        add(i)
+def raw_calls(n):
+    for i in range(n):
+        raw_add(i)
+N = 1000000
+B = Host.GCBatchCall.Instance
+B.function_list[0] = C.Step
+batch = bytearray(8 * N)
+for i in range(N):
+    struct.pack_into('<2i', batch, 8 * i, 0, i)
+B.BindInt32Buffer(batch)
+B.SetWriteCnt(2 * N)
+tree = {'code': 0, 'seq': 1234567, 'player': {'id': 99001, 'name': 'lord_of_rings',
+        'level': 37, 'tags': ['vip', 'guild', 'new']},
+        'troops': [{'id': i, 'kind': 'pike' if i % 2 else 'bow', 'hp': 100 + i,
+                    'pos': [i, i * 2]} for i in range(40)],
+        'events': [['march', i, 'tile_%d' % i] for i in range(30)]}
+packed = bytes(Host.GCPack().PackObj(tree).GetByteArray().GetBytes())
+pack_len = Host.GCPack().PackObj(tree).GetByteArray().GetPosition()
+packed = packed[:pack_len]
+def pack():
+    Host.GCPack().PackObj(tree)
+def unpack():
+    p = Host.GCPack()
+    p.Unpack(packed)
+    p.UnpackObj()
+mp = msgpack.packb(tree) if msgpack else b''
+ms = marshal.dumps(tree)
+)";
+
+struct Bridge {
+  Bridge() {
+    fs::path root = fs::temp_directory_path() / ("gchost-bench-" + std::to_string(getpid()));
+    fs::create_directories(root / "app/resources");
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "internal");
+    fs::copy_file(GCHOST_PY4A, root / "app/resources/py4a.bytes",
+                  fs::copy_options::overwrite_existing);
+    engine::Application::Instance().Configure((root / "app").string(), (root / "data").string(),
+                                              (root / "internal").string());
+    host::AddScriptBinder("bench", &BindCounter);
+    PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
+    host::GCPython::Instance().Start();
+    if (!host::GCPython::Instance().IsRunning()) std::abort();
+    py::gil_scoped_acquire gil;
+    globals = new py::dict(py::module_::import("__main__").attr("__dict__"));
+    py::exec(kSetup, *globals);
+    root_ = root;
+  }
+  py::object Get(const char* name) { return (*globals)[name]; }
+  py::dict* globals;  // lives as long as the interpreter
+  fs::path root_;
+};
+
+Bridge& B() {
+  static Bridge* b = new Bridge;
+  return *b;
+}
+
+constexpr int kCalls = 10000;
+
+void BM_BridgeCall(benchmark::State& state) {
+  py::gil_scoped_acquire gil;
+  py::object f = B().Get("bridge_calls");
+  for (auto _ : state) f(kCalls);
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_BridgeCall);
+
+void BM_RawCApiCall(benchmark::State& state) {
+  py::gil_scoped_acquire gil;
+  py::object f = B().Get("raw_calls");
+  for (auto _ : state) f(kCalls);
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_RawCApiCall);
+
+constexpr int kCommands = 1000000;
+
+void BM_BatchCallAll(benchmark::State& state) {
+  py::gil_scoped_acquire gil;
+  py::object call_all = B().Get("B").attr("CallAll");
+  for (auto _ : state) call_all();
+  state.SetItemsProcessed(state.iterations() * kCommands);
+}
+BENCHMARK(BM_BatchCallAll)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptLoopCalls(benchmark::State& state) {
+  py::gil_scoped_acquire gil;
+  py::object f = B().Get("bridge_calls");
+  for (auto _ : state) f(kCommands);
+  state.SetItemsProcessed(state.iterations() * kCommands);
+}
+BENCHMARK(BM_ScriptLoopCalls)->Unit(benchmark::kMillisecond);
+
+void RunScript(benchmark::State& state, const char* code, const char* size_of) {
+  py::gil_scoped_acquire gil;
+  py::object fn = py::eval(code, *B().globals);
+  if (fn.is_none()) {
+    state.SkipWithError("python msgpack is not installed");
+    return;
+  }
+  size_t n = py::len(B().Get(size_of));
+  for (auto _ : state) fn();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+void BM_ScriptPackEncode(benchmark::State& s) {
+  RunScript(s, "pack", "packed");
+}
+void BM_ScriptMsgpackEncode(benchmark::State& s) {
+  RunScript(s, "(lambda: msgpack.packb(tree)) if msgpack else None", "mp");
+}
+void BM_ScriptMarshalEncode(benchmark::State& s) {
+  RunScript(s, "lambda: marshal.dumps(tree)", "ms");
+}
+void BM_ScriptPackDecode(benchmark::State& s) {
+  RunScript(s, "unpack", "packed");
+}
+void BM_ScriptMsgpackDecode(benchmark::State& s) {
+  RunScript(s, "(lambda: msgpack.unpackb(mp)) if msgpack else None", "mp");
+}
+void BM_ScriptMarshalDecode(benchmark::State& s) {
+  RunScript(s, "lambda: marshal.loads(ms)", "ms");
+}
+BENCHMARK(BM_ScriptPackEncode);
+BENCHMARK(BM_ScriptMsgpackEncode);
+BENCHMARK(BM_ScriptMarshalEncode);
+BENCHMARK(BM_ScriptPackDecode);
+BENCHMARK(BM_ScriptMsgpackDecode);
+BENCHMARK(BM_ScriptMarshalDecode);
+
+// Keeps each benchmark's time per item for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      double items = run.counters.count("items_per_second")
+                         ? static_cast<double>(run.counters.at("items_per_second"))
+                         : 0;
+      ns_[run.benchmark_name()] = items > 0 ? 1e9 / items : run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  B();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  auto ratio = [&](const char* host, const char* base, const char* what) {
+    auto h = reporter.ns_.find(host), b = reporter.ns_.find(base);
+    if (h != reporter.ns_.end() && b != reporter.ns_.end() && b->second > 0)
+      std::cout << host << " / " << base << " " << what << ": " << h->second / b->second << "\n";
+  };
+  ratio("BM_BridgeCall", "BM_RawCApiCall", "time per call");
+  ratio("BM_BatchCallAll", "BM_ScriptLoopCalls", "time per command");
+  ratio("BM_ScriptPackEncode", "BM_ScriptMsgpackEncode", "time per message");
+  ratio("BM_ScriptPackEncode", "BM_ScriptMarshalEncode", "time per message");
+  ratio("BM_ScriptPackDecode", "BM_ScriptMsgpackDecode", "time per message");
+  ratio("BM_ScriptPackDecode", "BM_ScriptMarshalDecode", "time per message");
+  {
+    py::gil_scoped_acquire gil;
+    std::cout << "counter total " << Counter::Instance().total << "\n";
+  }
+  std::error_code ec;
+  fs::remove_all(B().root_, ec);
+  return 0;
+}

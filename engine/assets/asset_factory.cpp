@@ -1,0 +1,73 @@
+#include "engine/assets/asset_factory.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/loaded_assets.h"
+#include "engine/assets/object_tree.h"
+#include "engine/assets/prefab.h"
+#include "engine/render/texture.h"
+
+// Static, so that another library using stb_image cannot clash with this copy.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+
+namespace {
+nlohmann::json ParseJson(const std::vector<uint8_t>& bytes) {
+  nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (j.is_discarded()) throw ArchiveError("its content is not valid JSON");
+  return j;
+}
+}  // namespace
+
+std::unique_ptr<Asset> MakeAsset(const ArchiveItem& item, std::vector<uint8_t> bytes) {
+  switch (item.kind) {
+    case AssetKind::kText:
+      return std::make_unique<BytesAsset>(item.name, std::move(bytes));
+    case AssetKind::kPrefab: {
+      nlohmann::json j = ParseJson(bytes);
+      ObjectTree::Validate(j);
+      return std::make_unique<Prefab>(item.name, std::move(j));
+    }
+    case AssetKind::kData: {
+      nlohmann::json j = ParseJson(bytes);
+      if (!j.is_object()) throw ArchiveError("a data asset is not a JSON object");
+      return std::make_unique<DataAsset>(item.name, std::move(j));
+    }
+    case AssetKind::kTexture: {
+      int w = 0, h = 0, comp = 0;
+      if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
+          !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp))
+        throw ArchiveError("its content is not a PNG image");
+      return std::make_unique<Texture>(item.name, w, h);
+    }
+    case AssetKind::kAudio: {
+      nlohmann::json j = ParseJson(bytes);
+      if (!j.is_object() || !j.contains("length") || !j["length"].is_number() ||
+          j["length"].get<double>() < 0)
+        throw ArchiveError("an audio clip has no valid length");
+      int freq = j.value("frequency", 44100);
+      int channels = j.value("channels", 1);
+      return std::make_unique<AudioClip>(item.name, j["length"].get<float>(), freq, channels);
+    }
+  }
+  throw ArchiveError("unknown asset kind");
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#include "engine/ui/ui_package.h"
+
+#include <stdexcept>
+
+#include "engine/core/resources.h"
+
+namespace engine::ui {
+
+namespace {
+// Components that use each other through "src" may not nest deeper than this.
+constexpr int kMaxDepth = 32;
+
+std::runtime_error DesignError(const std::string& pkg, const std::string& what) {
+  return std::runtime_error("UI package " + pkg + ": " + what);
+}
+
+std::pair<float, float> Pair(const nlohmann::json& d, const char* key) {
+  auto it = d.find(key);
+  if (it == d.end()) return {0.f, 0.f};
+  if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+    throw std::runtime_error(std::string("\"") + key + "\" is not a pair of numbers");
+  return {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+}  // namespace
+
+std::map<std::string, std::unique_ptr<UIPackage>>& UIPackage::packages() {
+  static auto* p = new std::map<std::string, std::unique_ptr<UIPackage>>;
+  return *p;
+}
+
+UIPackage* UIPackage::AddPackage(const std::string& path) {
+  if (UIPackage* have = GetByName(path)) return have;
+  std::unique_ptr<TextAsset> asset = Resources::Load(path);
+  if (!asset) throw std::runtime_error("UI package " + path + " not found in the resources");
+  std::string text = asset->text();
+  Resources::Release(std::move(asset));
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object())
+    throw std::runtime_error("UI package " + path + " is not a valid description");
+  auto comps = j.find("components");
+  if (comps == j.end() || !comps->is_object())
+    throw std::runtime_error("UI package " + path + " has no \"components\" object");
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+  auto pkg = std::unique_ptr<UIPackage>(new UIPackage(path, name, std::move(*comps)));
+  UIPackage* raw = pkg.get();
+  packages()[path] = std::move(pkg);
+  return raw;
+}
+
+UIPackage* UIPackage::GetByName(const std::string& path_or_name) {
+  auto& all = packages();
+  if (auto it = all.find(path_or_name); it != all.end()) return it->second.get();
+  for (auto& [path, pkg] : all)
+    if (pkg->name_ == path_or_name) return pkg.get();
+  return nullptr;
+}
+
+void UIPackage::RemovePackage(const std::string& path_or_name) {
+  UIPackage* pkg = GetByName(path_or_name);
+  if (!pkg) throw std::runtime_error("UI package " + path_or_name + " was not added");
+  packages().erase(pkg->path_);
+}
+
+void UIPackage::RemoveAllPackages() {
+  packages().clear();
+}
+
+std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& package,
+                                                 const std::string& component) {
+  UIPackage* pkg = GetByName(package);
+  return pkg ? pkg->CreateObject(component) : nullptr;
+}
+
+std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& component) const {
+  auto it = components_.find(component);
+  if (it == components_.end()) return nullptr;
+  if (!it->is_object()) throw DesignError(name_, "component " + component + " is not an object");
+  auto com = std::make_unique<GComponent>();
+  com->set_name(component);
+  try {
+    BuildComponent(*com, *it, 0);
+  } catch (const nlohmann::json::exception& e) {
+    throw DesignError(name_, "component " + component + ": " + e.what());
+  } catch (const std::runtime_error& e) {
+    throw DesignError(name_, "component " + component + ": " + e.what());
+  }
+  return com;
+}
+
+void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, int depth) const {
+  if (depth > kMaxDepth) throw std::runtime_error("components nest too deep (a \"src\" cycle?)");
+  auto [w, h] = Pair(design, "size");
+  if (design.contains("size")) com.SetSize(w, h);
+  if (auto cs = design.find("controllers"); cs != design.end()) {
+    for (const auto& c : *cs) {
+      auto ctrl = std::make_unique<Controller>(c.at("name").get<std::string>(),
+                                               c.at("pages").get<std::vector<std::string>>());
+      Controller* raw = com.AddController(std::move(ctrl));
+      if (int sel = c.value("selected", 0); sel != 0) raw->SetSelectedIndex(sel);
+    }
+  }
+  if (auto ch = design.find("children"); ch != design.end()) {
+    if (!ch->is_array()) throw std::runtime_error("\"children\" is not a list");
+    for (const auto& d : *ch) com.AddChild(Build(d, depth + 1));
+  }
+}
+
+std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth) const {
+  if (!d.is_object()) throw std::runtime_error("a child is not an object");
+  std::string type = d.value("type", std::string("component"));
+  std::unique_ptr<GObject> obj;
+  if (type == "component") {
+    auto com = std::make_unique<GComponent>();
+    if (auto src = d.find("src"); src != d.end()) {
+      auto it = components_.find(src->get<std::string>());
+      if (it == components_.end())
+        throw std::runtime_error("no component " + src->get<std::string>());
+      BuildComponent(*com, *it, depth + 1);
+    }
+    BuildComponent(*com, d, depth);
+    obj = std::move(com);
+  } else if (type == "text") {
+    auto text = std::make_unique<GTextField>();
+    text->SetText(d.value("text", std::string()));
+    obj = std::move(text);
+  } else if (type == "image" || type == "graph") {
+    obj = std::make_unique<GObject>();
+  } else {
+    throw std::runtime_error("unknown object type \"" + type + "\"");
+  }
+  obj->set_name(d.value("name", std::string()));
+  obj->brother_name = d.value("brother_name", std::string());
+  auto [x, y] = Pair(d, "xy");
+  obj->SetPosition(x, y);
+  if (d.contains("size")) {
+    auto [w, h] = Pair(d, "size");
+    obj->SetSize(w, h);
+  }
+  obj->set_visible(d.value("visible", true));
+  obj->set_touchable(d.value("touchable", true));
+  return obj;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,60 @@
+// UI packages: named sets of component designs, added and removed by name, from which UI
+// objects are created. A package is a plain description file among the built-in resources.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/g_component.h"
+
+namespace engine::ui {
+
+// Description file (a built-in resource, such as "UI/language_com" →
+// resources/UI/language_com.json):
+// {"name": "language_com",
+//  "components": {"select_language": {
+//      "size": [1334, 750],
+//      "controllers": [{"name": "ctrl_bg", "pages": ["a", "b", "c"], "selected": 0}],
+//      "children": [{"type": "text", "name": "debug_text", "xy": [0, 700], "size": [600, 30],
+//                    "text": ""},
+//                   {"type": "component", "name": "panel", "src": "other_component"},
+//                   {"type": "component", "name": "box", "children": [...]},
+//                   {"type": "image", "name": "bg", "visible": true, "touchable": false,
+//                    "brother_name": "BG"}]}}}
+// Object types: "component", "text", and "image"/"graph" (plain objects).
+class UIPackage {
+ public:
+  // Adds the package stored as the resource path (once; adding it again gives the same
+  // package). Raises std::runtime_error when it is missing or not a valid description.
+  static UIPackage* AddPackage(const std::string& path);
+  // Removes a package by its path or name; raises std::runtime_error when none matches.
+  static void RemovePackage(const std::string& path_or_name);
+  static void RemoveAllPackages();
+  static UIPackage* GetByName(const std::string& path_or_name);
+
+  // A new object from a component of an added package; null when the package or the
+  // component does not exist. A malformed design raises std::runtime_error.
+  static std::unique_ptr<GObject> CreateObject(const std::string& package,
+                                               const std::string& component);
+  std::unique_ptr<GObject> CreateObject(const std::string& component) const;
+
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  UIPackage(std::string path, std::string name, nlohmann::json components)
+      : path_(std::move(path)), name_(std::move(name)), components_(std::move(components)) {}
+  std::unique_ptr<GObject> Build(const nlohmann::json& design, int depth) const;
+  void BuildComponent(GComponent& com, const nlohmann::json& design, int depth) const;
+
+  static std::map<std::string, std::unique_ptr<UIPackage>>& packages();
+
+  std::string path_;
+  std::string name_;
+  nlohmann::json components_;
+};
+
+}  // namespace engine::ui

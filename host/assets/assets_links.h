@@ -1,0 +1,9 @@
+// The asset layer's part of start-up: its link in the stop order, its template components
+// and its script bindings. Called once at start-up, before GCPython.Start.
+#pragma once
+
+namespace host {
+
+void register_assets_links();
+
+}  // namespace host

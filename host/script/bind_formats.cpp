@@ -1,0 +1,302 @@
+// Script bindings of the byte array, the pack format, the batch call buffer and tab tables.
+// Byte storage is shared with scripts through the buffer protocol, never copied.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/script/bind_support.h"
+#include "host/script/delegate_bridge.h"
+#include "host/script/gc_batch_call.h"
+#include "host/script/gc_byte_array.h"
+#include "host/script/gc_pack.h"
+#include "host/script/gc_python.h"
+#include "host/script/gc_tab_table.h"
+#include "host/script/script_bindings.h"
+
+namespace host {
+
+namespace py = pybind11;
+using script::def_instance;
+using script::def_op;
+
+namespace {
+
+// A host byte storage as scripts see it: a writable buffer over the shared bytes.
+struct ByteStorage {
+  ByteArray bytes;
+};
+
+py::object Storage(const ByteArray& b) {
+  if (!b) return py::none();
+  return py::cast(ByteStorage{b});
+}
+
+// Shares a ByteStorage; copies any other buffer (bytes, bytearray, memoryview).
+ByteArray StorageFrom(py::handle h) {
+  if (h.is_none()) return nullptr;
+  if (py::isinstance<ByteStorage>(h)) return h.cast<ByteStorage&>().bytes;
+  if (py::isinstance<GCByteArray>(h)) return h.cast<GCByteArray&>().GetBytes();
+  py::buffer_info info = py::reinterpret_borrow<py::buffer>(h).request();
+  const auto* p = static_cast<const uint8_t*>(info.ptr);
+  return std::make_shared<std::vector<uint8_t>>(p, p + info.size * info.itemsize);
+}
+
+// Python containers can refer to themselves: the walk stops at this depth with an error.
+constexpr int kMaxPackDepth = GCPack::kMaxDepth;
+
+void PackScript(GCPack& pack, py::handle obj, int depth) {
+  if (depth > kMaxPackDepth) throw py::value_error("pack nested too deep.");
+  PyObject* o = obj.ptr();
+  if (o == Py_None) {
+    pack.PackNone();
+  } else if (PyBool_Check(o)) {
+    pack.PackBool(o == Py_True);
+  } else if (PyLong_Check(o)) {
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow == 0 && v >= INT32_MIN && v <= INT32_MAX)
+      pack.PackInt32(static_cast<int32_t>(v));
+    else
+      GCPack::ThrowUnknownType(overflow == 0 ? "int64" : "int (beyond 64 bits)");
+  } else if (PyFloat_Check(o)) {
+    pack.PackDouble(PyFloat_AS_DOUBLE(o));
+  } else if (PyUnicode_Check(o)) {
+    Py_ssize_t n = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(o, &n);
+    if (!s) throw py::error_already_set();
+    pack.PackString(std::string_view(s, static_cast<size_t>(n)));
+  } else if (PyList_Check(o) || PyTuple_Check(o)) {
+    py::sequence seq = py::reinterpret_borrow<py::sequence>(obj);
+    pack.PackListHeader(seq.size());
+    for (py::handle item : seq) PackScript(pack, item, depth + 1);
+  } else if (PyDict_Check(o)) {
+    py::dict d = py::reinterpret_borrow<py::dict>(obj);
+    pack.PackDictHeader(d.size());
+    for (auto kv : d) {
+      PackScript(pack, kv.first, depth + 1);
+      PackScript(pack, kv.second, depth + 1);
+    }
+  } else {
+    py::handle type = py::type::handle_of(obj);
+    GCPack::ThrowUnknownType(py::str(type.attr("__module__")).cast<std::string>() + "." +
+                             py::str(type.attr("__qualname__")).cast<std::string>());
+  }
+}
+
+// Builds script values straight from the decoder's events.
+class ScriptBuilder : public PackVisitor {
+ public:
+  void OnNull() override { Put(py::none()); }
+  void OnBool(bool b) override { Put(py::bool_(b)); }
+  void OnInt32(int32_t i) override { Put(py::int_(i)); }
+  void OnInt64(int64_t i) override { Put(py::int_(i)); }
+  void OnString(std::string_view s) override { Put(py::str(s.data(), s.size())); }
+  void OnListBegin(uint32_t) override { stack_.push_back({py::list(), false, {}}); }
+  void OnDictBegin(uint32_t) override { stack_.push_back({py::dict(), true, {}}); }
+  void OnEnd() override {
+    py::object done = std::move(stack_.back().container);
+    stack_.pop_back();
+    Put(std::move(done));
+  }
+  py::object result;
+
+ private:
+  struct Frame {
+    py::object container;
+    bool dict;
+    py::object key;
+  };
+  void Put(py::object v) {
+    if (stack_.empty()) {
+      result = std::move(v);
+      return;
+    }
+    Frame& f = stack_.back();
+    if (!f.dict) {
+      py::reinterpret_borrow<py::list>(f.container).append(v);
+    } else if (!f.key) {
+      f.key = std::move(v);
+    } else {
+      py::dict d = py::reinterpret_borrow<py::dict>(f.container);
+      if (d.contains(f.key)) GCPack::ThrowDuplicateKey(py::repr(f.key).cast<std::string>());
+      d[f.key] = v;
+      f.key = py::object();
+    }
+  }
+  std::vector<Frame> stack_;
+};
+
+// The reference the batch call keeps on the bound bytearray: an exported buffer, so that
+// the array cannot be resized (and its bytes moved) while the host reads it in place.
+struct BoundBuffer {
+  Py_buffer view{};
+  ~BoundBuffer() {
+    GCPython& python = GCPython::Instance();
+    if (python.IsRunning() && python.OnMainThread()) {
+      py::gil_scoped_acquire gil;
+      PyBuffer_Release(&view);
+    } else if (view.obj) {
+      python.AddMemoryLeak(view.obj);
+      ++python.python_object_dispose_error_cnt;
+    }
+  }
+};
+
+struct FunctionList {};
+
+void BindByteArray(py::module_& m) {
+  py::class_<ByteStorage>(m, "ByteStorage", py::buffer_protocol())
+      .def_buffer([](ByteStorage& s) {
+        return py::buffer_info(s.bytes->data(), 1, py::format_descriptor<uint8_t>::format(), 1,
+                               {s.bytes->size()}, {1}, false);
+      })
+      .def("__len__", [](const ByteStorage& s) { return s.bytes->size(); });
+
+  // A byte array is itself a buffer over its whole storage (bytes(a), memoryview(a)).
+  py::class_<GCByteArray, std::shared_ptr<GCByteArray>>(m, "GCByteArray", py::buffer_protocol())
+      .def_buffer([](GCByteArray& a) {
+        static uint8_t none = 0;
+        uint8_t* p = a.bytes ? a.bytes->data() : &none;
+        size_t n = a.bytes ? a.bytes->size() : 0;
+        return py::buffer_info(p, 1, py::format_descriptor<uint8_t>::format(), 1, {n}, {1}, false);
+      })
+      .def(py::init<>())
+      .def(py::init([](py::handle b) { return std::make_shared<GCByteArray>(StorageFrom(b)); }))
+      .def_readwrite("fence", &GCByteArray::fence)
+      .def_property(
+          "bytes", [](const GCByteArray& a) { return Storage(a.bytes); },
+          [](GCByteArray& a, py::handle b) { a.bytes = StorageFrom(b); })
+      .def("GetBytes", [](const GCByteArray& a) { return Storage(a.GetBytes()); })
+      .def("SetBytes", [](GCByteArray& a, py::handle b) { a.SetBytes(StorageFrom(b)); })
+      .def("Reset", &GCByteArray::Reset)
+      .def("GetSize", &GCByteArray::GetSize)
+      .def("GetPosition", &GCByteArray::GetPosition)
+      .def("SetPosition", &GCByteArray::SetPosition)
+      .def("ReadI8", &GCByteArray::ReadI8)
+      .def("ReadUI8", &GCByteArray::ReadUI8)
+      .def("ReadI16", &GCByteArray::ReadI16)
+      .def("ReadUI16", &GCByteArray::ReadUI16)
+      .def("ReadI32", &GCByteArray::ReadI32)
+      .def("ReadI64", &GCByteArray::ReadI64)
+      .def("ReadBytes",
+           [](GCByteArray& a, int32_t i) { return std::make_shared<GCByteArray>(a.ReadBytes(i)); })
+      .def("ReadString", &GCByteArray::ReadString)
+      .def("WriteI8", &GCByteArray::WriteI8)
+      .def("WriteUI8", &GCByteArray::WriteUI8)
+      .def("WriteI16", &GCByteArray::WriteI16)
+      .def("WriteUI16", &GCByteArray::WriteUI16)
+      .def("WriteI32", &GCByteArray::WriteI32)
+      .def("WriteI64", &GCByteArray::WriteI64)
+      .def("WriteBytes", &GCByteArray::WriteBytes)
+      .def("WriteString", [](GCByteArray& a, const std::string& s) { a.WriteString(s); })
+      .def("WriteStringAndSize16",
+           [](GCByteArray& a, const std::string& s) { a.WriteStringAndSize16(s); })
+      .def("LoadFromFile", &GCByteArray::LoadFromFile)
+      .def("SaveToFile", &GCByteArray::SaveToFile)
+      .def("SaveToFileEx", &GCByteArray::SaveToFileEx);
+}
+
+void BindPack(py::module_& m) {
+  py::class_<GCPack> cls(m, "GCPack");
+  cls.def(py::init<>())
+      .def(py::init<std::shared_ptr<GCByteArray>>())
+      .def_readwrite("byte_array", &GCPack::byte_array)
+      .def("PackObj",
+           [](py::object self, py::handle obj) {
+             PackScript(self.cast<GCPack&>(), obj, 0);
+             return self;
+           })
+      .def("GetByteArray", &GCPack::GetByteArray)
+      .def("Unpack", [](GCPack& p, py::handle b) { p.Unpack(StorageFrom(b)); })
+      .def("UnpackObj", [](GCPack& p) {
+        ScriptBuilder builder;
+        p.UnpackObj(builder);
+        return builder.result;
+      });
+  for (auto [name, flag] : {std::pair{"NONE_FLAG", GCPack::NONE_FLAG},
+                            {"TRUE_FLAG", GCPack::TRUE_FLAG},
+                            {"FALSE_FLAG", GCPack::FALSE_FLAG},
+                            {"SMALL_LIST_FLAG", GCPack::SMALL_LIST_FLAG},
+                            {"BIG_LIST_FLAG", GCPack::BIG_LIST_FLAG},
+                            {"SMALL_DICT_FLAG", GCPack::SMALL_DICT_FLAG},
+                            {"BIG_DICT_FLAG", GCPack::BIG_DICT_FLAG},
+                            {"SMALL_STRING_FLAG", GCPack::SMALL_STRING_FLAG},
+                            {"BIG_STRING_FLAG", GCPack::BIG_STRING_FLAG},
+                            {"SUPER_BIG_STRING_FLAG", GCPack::SUPER_BIG_STRING_FLAG},
+                            {"SIGNED_INT8_FLAG", GCPack::SIGNED_INT8_FLAG},
+                            {"SIGNED_INT16_FLAG", GCPack::SIGNED_INT16_FLAG},
+                            {"SIGNED_INT32_FLAG", GCPack::SIGNED_INT32_FLAG},
+                            {"SIGNED_INT64_FLAG", GCPack::SIGNED_INT64_FLAG}})
+    cls.attr(name) = static_cast<int>(flag);
+}
+
+void BindBatchCall(py::module_& m) {
+  py::class_<FunctionList>(m, "GCBatchCallFunctionList")
+      .def("__len__", [](const FunctionList&) { return GCBatchCall::kFunctionCount; })
+      .def("__getitem__",
+           [](const FunctionList&, int32_t id) {
+             if (id < 0 || id >= GCBatchCall::kFunctionCount) throw py::index_error();
+             return script::DelegateValue<>{GCBatchCall::Instance().function_list[id]};
+           })
+      .def("__setitem__", [](const FunctionList&, int32_t id, py::handle f) {
+        if (id < 0 || id >= GCBatchCall::kFunctionCount) throw py::index_error();
+        GCBatchCall::Instance().SetFunction(id, script::ToDelegate<>(f, "EmptyDelegate"));
+      });
+
+  py::class_<GCBatchCall> cls(m, "GCBatchCall");
+  def_instance<GCBatchCall>(cls);
+  cls.def_readwrite("read_cnt", &GCBatchCall::read_cnt)
+      .def_readwrite("write_cnt", &GCBatchCall::write_cnt)
+      .def_readwrite("call_cnt_per_update", &GCBatchCall::call_cnt_per_update)
+      .def_readonly("buffer_byte_size", &GCBatchCall::buffer_byte_size)
+      .def_property_readonly("function_list", [](const GCBatchCall&) { return FunctionList{}; })
+      .def_property("CallCntPerUpdate", nullptr, &GCBatchCall::SetCallCntPerUpdate)
+      .def("BindInt32Buffer",
+           [](GCBatchCall& b, py::handle obj) {
+             if (!PyByteArray_Check(obj.ptr())) {
+               b.BindInt32BufferNotByteArray();
+               return;
+             }
+             auto keep = std::make_shared<BoundBuffer>();
+             if (PyObject_GetBuffer(obj.ptr(), &keep->view, PyBUF_SIMPLE) != 0)
+               throw py::error_already_set();
+             b.BindInt32Buffer(static_cast<const uint8_t*>(keep->view.buf),
+                               static_cast<int32_t>(keep->view.len), keep);
+           })
+      .def("SetWriteCnt", &GCBatchCall::SetWriteCnt)
+      .def("ReadNextInt32", &GCBatchCall::ReadNextInt32)
+      .def("SetFunction", [](GCBatchCall& b, int32_t id, py::handle f) {
+        b.SetFunction(id, script::ToDelegate<>(f, "EmptyDelegate"));
+      });
+  def_op<&GCBatchCall::CallAll>(cls, "CallAll");
+  def_op<&GCBatchCall::Start>(cls, "Start");
+  def_op<&GCBatchCall::Update>(cls, "Update");
+  def_op<&GCBatchCall::CallTo>(cls, "CallTo");
+}
+
+void BindTabTable(py::module_& m) {
+  py::class_<GCTabTable>(m, "GCTabTable")
+      .def(py::init([](py::handle b) { return GCTabTable(StorageFrom(b)); }))
+      .def("GetBytes", [](const GCTabTable& t) { return Storage(t.GetBytes()); })
+      .def("GetHeadString", &GCTabTable::GetHeadString)
+      .def("GetBodyList",
+           [](const GCTabTable& t, const std::string& key) -> py::object {
+             const GCTabTable::Row* row = t.GetBodyList(key);
+             if (!row) return py::none();
+             return py::cast(*row);
+           })
+      .def("GetTail", [](const GCTabTable& t) { return Storage(t.GetTail()); });
+}
+
+}  // namespace
+
+void bind_formats(py::module_& m) {
+  BindByteArray(m);
+  BindPack(m);
+  BindBatchCall(m);
+  BindTabTable(m);
+}
+
+}  // namespace host

@@ -1,0 +1,158 @@
+// The script module "Host": the delegate values, the script bridge's own classes, and the
+// bindings of every host folder, assembled once when a script first imports it.
+#include <pybind11/embed.h>
+#include <pybind11/stl.h>
+
+#include <utility>
+#include <vector>
+
+#include "host/script/bind_support.h"
+#include "host/script/delegate_bridge.h"
+#include "host/script/gc_delegate.h"
+#include "host/script/gc_python.h"
+#include "host/script/gc_python_state.h"
+#include "host/script/script_bindings.h"
+#include "host/script/script_modules.h"
+
+namespace host {
+
+namespace py = pybind11;
+using script::def_instance;
+
+namespace {
+
+std::vector<std::pair<const char*, ScriptBinder>>& Binders() {
+  static auto* list = new std::vector<std::pair<const char*, ScriptBinder>>;
+  return *list;
+}
+
+// Applies f to the delegate held by a delegate value of any kind; false for other values.
+template <class F, class... Kinds>
+bool WithDelegate(py::handle v, F&& f, std::tuple<Kinds...>*) {
+  bool found = false;
+  (
+      [&] {
+        if (!found && py::isinstance<Kinds>(v)) {
+          found = true;
+          f(v.cast<Kinds&>().value);
+        }
+      }(),
+      ...);
+  return found;
+}
+using AllValues = std::tuple<
+    script::DelegateValue<>, script::DelegateValue<int32_t>, script::DelegateValue<int64_t>,
+    script::DelegateValue<const std::string&>, script::DelegateValue<int64_t, int64_t>,
+    script::DelegateValue<int64_t, int64_t, int64_t>,
+    script::DelegateValue<const std::string&, const std::string&>,
+    script::DelegateValue<int32_t, const std::string&>, script::DelegateValue<const ByteArray&>,
+    script::DelegateValue<const std::string&, const ByteArray&>,
+    script::DelegateValue<engine::Vector3>, script::DelegateValue<int32_t, engine::Vector3>>;
+
+void BindDelegateValues(py::module_& m) {
+  script::BindDelegateValue<>(m);
+  script::BindDelegateValue<int32_t>(m);
+  script::BindDelegateValue<int64_t>(m);
+  script::BindDelegateValue<const std::string&>(m);
+  script::BindDelegateValue<int64_t, int64_t>(m);
+  script::BindDelegateValue<int64_t, int64_t, int64_t>(m);
+  script::BindDelegateValue<const std::string&, const std::string&>(m);
+  script::BindDelegateValue<int32_t, const std::string&>(m);
+  script::BindDelegateValue<const ByteArray&>(m);
+  script::BindDelegateValue<const std::string&, const ByteArray&>(m);
+  script::BindDelegateValue<engine::Vector3>(m);
+  script::BindDelegateValue<int32_t, engine::Vector3>(m);
+}
+
+void BindPython(py::module_& m) {
+  py::class_<GCPython> cls(m, "GCPython");
+  def_instance<GCPython>(cls);
+  cls.def_readonly("main_thread_id", &GCPython::main_thread_id)
+      .def_readonly("python_install_path", &GCPython::python_install_path)
+      .def_readonly("python_lib_path", &GCPython::python_lib_path)
+      .def_readonly("python_dll_path", &GCPython::python_dll_path)
+      .def_readonly("python_code_path", &GCPython::python_code_path)
+      .def_readwrite("python_return_int", &GCPython::python_return_int);
+  auto counter = [&](const char* name, std::atomic<int32_t> GCPython::*field) {
+    cls.def_property(
+        name, [field](const GCPython& p) { return (p.*field).load(); },
+        [field](GCPython& p, int32_t v) { (p.*field).store(v); });
+  };
+  counter("python_gil_dispose_error_cnt", &GCPython::python_gil_dispose_error_cnt);
+  counter("python_object_dispose_error_cnt", &GCPython::python_object_dispose_error_cnt);
+  counter("python_exception_dispose_error_cnt", &GCPython::python_exception_dispose_error_cnt);
+  counter("python_delegate_dispose_error_cnt", &GCPython::python_delegate_dispose_error_cnt);
+  cls.def("CheckMainThread", &GCPython::CheckMainThread)
+      .def("CallPythonModuleFunction", &GCPython::CallPythonModuleFunction, py::arg("module_name"),
+           py::arg("function_name"), py::arg("s") = py::none(), py::arg("i") = INT32_MIN)
+      .def("HoldPythonModuleFunction", &GCPython::HoldPythonModuleFunction)
+      .def("CallHoldPythonFunction", &GCPython::CallHoldPythonFunction)
+      .def("SetReturnObject",
+           [](GCPython& p, py::object obj) { p.state().python_return_object = std::move(obj); })
+      .def("GetPythonReturnInt", &GCPython::GetPythonReturnInt)
+      .def("GetPythonReturnObject",
+           [](GCPython& p) -> py::object {
+             const py::object& o = p.state().python_return_object;
+             return o ? o : py::str("");
+           })
+      .def("IsPythonHandle",
+           [](GCPython& p, py::handle d) {
+             bool result = false;
+             WithDelegate(
+                 d, [&](const auto& del) { result = p.IsPythonHandle(del); },
+                 static_cast<AllValues*>(nullptr));
+             return result;
+           })
+      .def("TryDisposePythonHandle",
+           [](GCPython& p, py::handle d) {
+             WithDelegate(
+                 d, [&](const auto& del) { p.TryDisposePythonHandle(del); },
+                 static_cast<AllValues*>(nullptr));
+           })
+      // The reference handed over stays taken: a leaked object is never released.
+      .def("AddMemoryLeak",
+           [](GCPython& p, py::object obj) { p.AddMemoryLeak(obj.release().ptr()); })
+      .def("GetExistPythonPackageFilePath", &GCPython::GetExistPythonPackageFilePath)
+      .def("DebugThrowException", &GCPython::DebugThrowException)
+      .def("DebugDivZero", &GCPython::DebugDivZero);
+  script::def_op<&GCPython::CheckMemoryLeak>(cls, "CheckMemoryLeak");
+
+  py::class_<GCDelegate> del(m, "GCDelegate");
+  def_instance<GCDelegate>(del);
+  del.def("RegDelegateForPython", &GCDelegate::RegDelegateForPython)
+      .def("LockDelegate", &GCDelegate::LockDelegate)
+      .def_readwrite("delegate_locked", &GCDelegate::delegate_locked);
+}
+
+}  // namespace
+
+void AddScriptBinder(const char* folder, ScriptBinder bind) {
+  for (const auto& b : Binders())
+    if (b.second == bind) return;
+  Binders().emplace_back(folder, bind);
+}
+
+void bind_script(py::module_& m) {
+  BindPython(m);
+  bind_formats(m);
+}
+
+}  // namespace host
+
+PYBIND11_EMBEDDED_MODULE(Host, m) {
+  pybind11::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const host::DivideByZero& e) {
+      PyErr_SetString(PyExc_ZeroDivisionError, e.what());
+    }
+  });
+  host::BindDelegateValues(m);
+  host::bind_frame(m);
+  host::bind_script(m);
+  for (const auto& b : host::Binders()) b.second(m);
+}
+
+namespace host::script {
+void LinkHostModule() {}
+}  // namespace host::script

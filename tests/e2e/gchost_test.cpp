@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using gctest::RunProcess;
+using gctest::TempDir;
+
+class GchostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { app.Write("resources/.keep", ""); }
+  gctest::ProcessResult Run(std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {gctest::GchostPath(), "--app", app.path(), "--data",
+                                     data.path(), "--frames", "30", "--frame-ms", "16"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return RunProcess(argv);
+  }
+  TempDir app, data;
+};
+
+TEST_F(GchostTest, FirstRunCreatesTheIntroMarkerAndTheLog) {
+  auto r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(data.Exists("play_cg.json"));
+  std::string log = data.Read("gc_output.txt");
+  EXPECT_EQ(log.rfind("void* :" + std::to_string(sizeof(void*)) + "\n", 0), 0u) << log;
+  // No video player in this package: the failure is logged and start-up goes on.
+  EXPECT_NE(log.find("Failed to play the intro video: no scene object 'VideoPlayer'."),
+            std::string::npos);
+  auto again = Run();
+  ASSERT_EQ(again.exit_code, 0) << again.out;
+  std::string log2 = data.Read("gc_output.txt");
+  EXPECT_EQ(log2.find("Failed to play the intro video", log.size()), std::string::npos);
+}
+
+TEST_F(GchostTest, ALogOverTheLimitIsRotatedAtStart) {
+  std::string big(102401, 'x');
+  data.Write("gc_output.txt", big);
+  auto r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(data.Read("gc_output_old.txt"), big);
+  EXPECT_EQ(data.Read("gc_output.txt").rfind("void* :", 0), 0u);
+}
+
+TEST_F(GchostTest, LogStdoutEchoesTheHostLog) {
+  auto r = Run({"--log-stdout"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("void* :"), std::string::npos) << r.out;
+}
+
+TEST_F(GchostTest, BadArgumentsGiveOneLineAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--frames", "x"}, "--frames needs a whole number"},
+      {{"--frame-ms", "0"}, "--frame-ms needs a whole number"},
+      {{"--bogus"}, "unknown argument '--bogus'"},
+      {{"--app", "/nonexistent/app"}, "is not a folder"},
+      {{"--data", "/nonexistent/a/b"}, "is missing and so is its parent folder"},
+      {{"--frames"}, "missing value after --frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    auto r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+}
+
+TEST(GchostCli, HelpAndVersion) {
+  auto help = RunProcess({gctest::GchostPath(), "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("usage: gchost --app DIR --data DIR"), std::string::npos);
+  auto version = RunProcess({gctest::GchostPath(), "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_NE(version.out.find("2020062309"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A script run on the sample package: the interpreter comes from the installed library.
+TEST(GchostScript, ProbeScriptRunsOnTheInstalledInterpreterAndQuits) {
+  TempDir data;
+  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
+                       "--data", data.path(), "--frame-ms", "16", "--frames", "200", "--script",
+                       gctest::SourceDir() + "/tests/e2e/scripts/probe.py"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("probe: round trip True"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe: frames 2 to 6"), std::string::npos) << r.out;
+  std::string python = data.path() + "/internal/python/lib/python3.11";
+  EXPECT_NE(r.out.find("probe: sys.path ['" + python + "', '" + python + "/lib-dynload', '" +
+                       data.path() + "/pycode']"),
+            std::string::npos)
+      << r.out;
+  std::string log = data.Read("gc_output.txt");
+  size_t home = log.find("PYTHON_HOME_TEST " + data.path() + "/internal/python");
+  size_t install = log.find("Install Python: " + data.path() + "/internal/python");
+  size_t pythonhome = log.find("PYTHONHOME :" + data.path() + "/internal/python");
+  EXPECT_LT(home, install) << log;
+  EXPECT_LT(install, pythonhome) << log;
+  EXPECT_NE(pythonhome, std::string::npos) << log;
+}
+
+TEST(GchostScript, AScriptThatFailsEndsTheRunWithItsTraceback) {
+  TempDir data, scripts;
+  scripts.Write("bad.py", "import Host\nraise ValueError('probe failed on purpose')\n");
+  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
+                       "--data", data.path(), "--frame-ms", "16", "--frames", "50", "--script",
+                       scripts.File("bad.py")});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("ValueError: probe failed on purpose"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "host/script/gc_python.h"
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "tests/script/python_fixture.h"
+
+namespace gctest {
+namespace {
+
+namespace fs = std::filesystem;
+using host::GCPython;
+
+using PythonStart = PythonFixture;
+
+TEST_F(PythonStart, InstallsLibraryAndRunsIsolatedOnThreeFolders) {
+  StartPython();
+  GCPython& p = GCPython::Instance();
+  std::string home = internal.path() + "/python";
+  EXPECT_EQ(p.python_install_path, home);
+  EXPECT_EQ(p.python_lib_path, home + "/lib/python3.11");
+  EXPECT_EQ(p.python_dll_path, home + "/lib/python3.11/lib-dynload");
+  EXPECT_EQ(p.python_code_path, data.path() + "/pycode");
+  std::string log = Log();
+  EXPECT_NE(log.find("PYTHON_HOME_TEST " + home), std::string::npos);
+  EXPECT_NE(log.find("Install Python: " + home), std::string::npos);
+  EXPECT_NE(log.find("PYTHONHOME :" + home), std::string::npos);
+
+  Run("import sys, json, struct, collections, re, traceback\n"
+      "paths = list(sys.path)\n"
+      "json_file = json.__file__\n"
+      "re_file = re.__file__\n"
+      "try:\n"
+      "    import sqlite3\n"
+      "    system_lib = True\n"
+      "except ImportError:\n"
+      "    system_lib = False\n");
+  EXPECT_EQ(Eval<std::vector<std::string>>("paths"),
+            (std::vector<std::string>{p.python_lib_path, p.python_dll_path, p.python_code_path}));
+  EXPECT_EQ(Eval<std::string>("json_file").rfind(p.python_lib_path + "/json/", 0), 0u);
+  EXPECT_EQ(Eval<std::string>("re_file").rfind(p.python_lib_path + "/re/", 0), 0u);
+  // A standard module that the resource does not ship is not found on the system either.
+  EXPECT_FALSE(Eval<bool>("system_lib"));
+  EXPECT_EQ(Eval<int>("sys.flags.no_site"), 1);
+}
+
+TEST_F(PythonStart, InstalledClientIsNotInstalledAgain) {
+  // What a first start left, minus one file that a second unpacking would bring back.
+  std::string home = internal.path() + "/python";
+  fs::create_directories(home);
+  std::ifstream in(Py4aPath(), std::ios::binary);
+  host::GCIO::Instance().Uncompress(in, home);
+  fs::remove(home + "/lib/python3.11/textwrap.py");
+  StartPython();
+  EXPECT_EQ(Log().find("Install Python: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(home + "/lib/python3.11/textwrap.py"));
+  Run("import json\nok = json.loads('[1]') == [1]\n");
+  EXPECT_TRUE(Eval<bool>("ok"));
+}
+
+TEST_F(PythonStart, UnwritableInternalFolderInstallsInPersistentFolder) {
+  engine::Application::Instance().Configure(app.path(), data.path(), internal.path() + "/none");
+  StartPython();
+  EXPECT_EQ(GCPython::Instance().python_install_path, data.path() + "/python");
+  EXPECT_NE(Log().find("PYTHON_HOME_TEST " + internal.path() + "/none/python"), std::string::npos);
+}
+
+TEST_F(PythonStart, MissingResourceLeavesNoFolderAndLogs) {
+  fs::remove(app.File("resources/py4a.bytes"));
+  // Installation errors reach the start-up chain, which logs them.
+  EXPECT_THROW(GCPython::Instance().Start(), std::exception);
+  EXPECT_FALSE(GCPython::Instance().IsRunning());
+  EXPECT_FALSE(fs::exists(internal.path() + "/python"));
+}
+
+}  // namespace
+}  // namespace gctest
