@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "engine/assets/asset_store.h"
 #include "engine/assets/component_registry.h"
 #include "engine/assets/prefab.h"
@@ -206,33 +207,13 @@ void BM_HandBuiltObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_HandBuiltObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      std::string name = run.benchmark_name();
-      ns_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  auto ratio = [&](const char* host, const char* base, const char* what) {
-    auto h = reporter.ns_.find(host), b = reporter.ns_.find(base);
-    if (h != reporter.ns_.end() && b != reporter.ns_.end() && b->second > 0)
-      std::cout << host << " / " << base << " time per " << what << ": " << h->second / b->second
-                << "\n";
-  };
-  ratio("BM_HostLoadReleaseTemplates", "BM_LibzipReadSameEntries", "template");
-  ratio("BM_HostInstantiate", "BM_HandBuiltObjects", "object");
+  gcbench::RunAndPrintRatios(
+      argc, argv,
+      {{"BM_HostLoadReleaseTemplates", "BM_LibzipReadSameEntries", "time per template"},
+       {"BM_HostInstantiate", "BM_HandBuiltObjects", "time per object"}});
   std::cout << "peak memory: " << PeakRssMb() << " MB\n";
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio_report.h"
 #include "engine/core/application.h"
 #include "host/frame/gc_io.h"
 #include "host/script/delegate_bridge.h"
@@ -207,39 +208,18 @@ BENCHMARK(BM_ScriptMsgpackDecode);
 BENCHMARK(BM_ScriptMarshalDecode);
 
 // Keeps each benchmark's time per item for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      double items = run.counters.count("items_per_second")
-                         ? static_cast<double>(run.counters.at("items_per_second"))
-                         : 0;
-      ns_[run.benchmark_name()] = items > 0 ? 1e9 / items : run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   B();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  auto ratio = [&](const char* host, const char* base, const char* what) {
-    auto h = reporter.ns_.find(host), b = reporter.ns_.find(base);
-    if (h != reporter.ns_.end() && b != reporter.ns_.end() && b->second > 0)
-      std::cout << host << " / " << base << " " << what << ": " << h->second / b->second << "\n";
-  };
-  ratio("BM_BridgeCall", "BM_RawCApiCall", "time per call");
-  ratio("BM_BatchCallAll", "BM_ScriptLoopCalls", "time per command");
-  ratio("BM_ScriptPackEncode", "BM_ScriptMsgpackEncode", "time per message");
-  ratio("BM_ScriptPackEncode", "BM_ScriptMarshalEncode", "time per message");
-  ratio("BM_ScriptPackDecode", "BM_ScriptMsgpackDecode", "time per message");
-  ratio("BM_ScriptPackDecode", "BM_ScriptMarshalDecode", "time per message");
+  gcbench::RunAndPrintRatios(
+      argc, argv,
+      {{"BM_BridgeCall", "BM_RawCApiCall", "time per call"},
+       {"BM_BatchCallAll", "BM_ScriptLoopCalls", "time per command"},
+       {"BM_ScriptPackEncode", "BM_ScriptMsgpackEncode", "time per message"},
+       {"BM_ScriptPackEncode", "BM_ScriptMarshalEncode", "time per message"},
+       {"BM_ScriptPackDecode", "BM_ScriptMsgpackDecode", "time per message"},
+       {"BM_ScriptPackDecode", "BM_ScriptMarshalDecode", "time per message"}});
   {
     py::gil_scoped_acquire gil;
     std::cout << "counter total " << Counter::Instance().total << "\n";

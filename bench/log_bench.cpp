@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio_report.h"
 #include "engine/core/application.h"
 #include "host/frame/gc_io.h"
 
@@ -52,27 +53,10 @@ void BM_FwriteFflush(benchmark::State& state) {
 BENCHMARK(BM_FwriteFflush);
 
 // Keeps each benchmark's time per line for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) ns_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  auto host = reporter.ns_.find("BM_GCIOWriteLine");
-  auto base = reporter.ns_.find("BM_FwriteFflush");
-  if (host != reporter.ns_.end() && base != reporter.ns_.end() && base->second > 0) {
-    std::cout << "GCIO.WriteLine / fwrite+fflush time per line: " << host->second / base->second
-              << "\n";
-  }
+  gcbench::RunAndPrintRatios(argc, argv,
+                             {{"BM_GCIOWriteLine", "BM_FwriteFflush", "time per line"}});
   return 0;
 }

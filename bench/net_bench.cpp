@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_net.h"
 
@@ -239,32 +240,16 @@ void BM_OpensslMd5GzipD(benchmark::State& state) {
 }
 BENCHMARK(BM_OpensslMd5GzipD)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) ns_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   py::scoped_interpreter python;
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  auto ratio = [&](const char* host, const char* base, const char* what) {
-    auto h = reporter.ns_.find(host), b = reporter.ns_.find(base);
-    if (h != reporter.ns_.end() && b != reporter.ns_.end() && b->second > 0)
-      std::cout << host << " / " << base << " " << what << ": " << h->second / b->second << "\n";
-  };
-  ratio("BM_GCNetNativeCallback/real_time", "BM_BlockingReadLoop/real_time", "time per message");
-  ratio("BM_GCNetScriptCallback/real_time", "BM_BlockingReadLoop/real_time", "time per message");
-  ratio("BM_DownloadPipeline/iterations:3/real_time", "BM_OpensslMd5GzipD/iterations:3/real_time",
-        "time per 50 MB file");
+  gcbench::RunAndPrintRatios(
+      argc, argv,
+      {{"BM_GCNetNativeCallback/real_time", "BM_BlockingReadLoop/real_time", "time per message"},
+       {"BM_GCNetScriptCallback/real_time", "BM_BlockingReadLoop/real_time", "time per message"},
+       {"BM_DownloadPipeline/iterations:3/real_time", "BM_OpensslMd5GzipD/iterations:3/real_time",
+        "time per 50 MB file"}});
   std::error_code ec;
   if (g_download) std::filesystem::remove_all(g_download->dir, ec);
   return 0;

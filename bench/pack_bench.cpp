@@ -8,6 +8,7 @@
 #include <msgpack.hpp>
 #include <string>
 
+#include "bench/ratio_report.h"
 #include "host/script/gc_pack.h"
 
 namespace {
@@ -145,31 +146,14 @@ void BM_MsgpackDecode(benchmark::State& state) {
 BENCHMARK(BM_MsgpackDecode);
 
 // Keeps each benchmark's time per message for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) ns_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  gcbench::RunAndPrintRatios(argc, argv,
+                             {{"BM_HostPackEncode", "BM_MsgpackEncode", "time per message"},
+                              {"BM_HostPackDecode", "BM_MsgpackDecode", "time per message"},
+                              {"BM_HostPackDecodeEvents", "BM_MsgpackDecode", "time per message"}});
   std::cout << "message: pack " << HostBytes().size() << " bytes, msgpack " << MsgpackBytes().size()
             << " bytes\n";
-  auto ratio = [&](const char* host, const char* base) {
-    auto h = reporter.ns_.find(host), b = reporter.ns_.find(base);
-    if (h != reporter.ns_.end() && b != reporter.ns_.end() && b->second > 0)
-      std::cout << host << " / " << base << " time per message: " << h->second / b->second << "\n";
-  };
-  ratio("BM_HostPackEncode", "BM_MsgpackEncode");
-  ratio("BM_HostPackDecode", "BM_MsgpackDecode");
-  ratio("BM_HostPackDecodeEvents", "BM_MsgpackDecode");
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "engine/core/clock.h"
 #include "host/frame/gc_time.h"
 
@@ -51,3 +52,9 @@ void BM_DirectCalls(benchmark::State& state) {
 BENCHMARK(BM_DirectCalls)->Arg(100);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  gcbench::RunAndPrintRatios(
+      argc, argv, {{"BM_GCTimeUpdate/100", "BM_DirectCalls/100", "time per subscriber call"}});
+  return 0;
+}
