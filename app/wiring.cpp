@@ -4,6 +4,7 @@
 #include "host/net/net_startup.h"
 #include "host/platform/platform_links.h"
 #include "host/script/script_runner.h"
+#include "host/update/client_update_links.h"
 #include "host/update/update_links.h"
 
 namespace gchost {
@@ -15,6 +16,7 @@ void RegisterAll() {
   host::register_assets_links();
   host::register_platform_links();
   host::register_update_links();
+  host::register_client_update_links();
 }
 
 bool RunScriptFile(const std::string& path, std::string* error) {

@@ -55,10 +55,24 @@ def byte_array_file_seeds():
     yield struct.pack("<i", 2) + b"abcdef"
 
 
+def uncompress_seeds():
+    def name(n):
+        return struct.pack("<i", len(n)) + n
+
+    def file(n, body):
+        return struct.pack("<i", -len(n)) + n + struct.pack("<i", len(body)) + body
+
+    yield b""
+    yield name(b"lib") + file(b"x.py", b"abc") + struct.pack("<i", 0) + file(b"top.txt", b"")
+    yield name(b"a") + name(b"b") + file(b"c", b"z" * 100) + struct.pack("<ii", 0, 0)
+    yield name(b"..") + file(b"up", b"x")
+
+
 SEEDS = {
     "fuzz_pack": pack_seeds,
     "fuzz_tab_table": tab_table_seeds,
     "fuzz_byte_array_file": byte_array_file_seeds,
+    "fuzz_uncompress": uncompress_seeds,
 }
 
 

@@ -13,6 +13,9 @@ command messages (their type selects the command, the body holds u16 arguments):
   5 BAD_LENGTH  length: a head whose length field is the given value, then 8 bytes
   6 STATS       reply (type 6) with u32 connections accepted, u32 messages received
   7 CLOSE       close the connection at once
+  10 LOGIN      body: the account name (UTF-8); reply (type 10): u32 player id, then the
+                name back
+  11 SERVER_TIME  reply (type 11): u32 server Unix time in seconds
 Other types are counted and ignored. Message k of a reply has the body byte i equal to
 (k + i) % 251, so clients can check what they assembled.
 
@@ -23,8 +26,10 @@ import asyncio
 import signal
 import struct
 import sys
+import time
 
 ECHO, BURST, SEGMENTED, CLOSE_AFTER, BAD_LENGTH, STATS, CLOSE = 1, 2, 3, 4, 5, 6, 7
+LOGIN, SERVER_TIME = 10, 11
 
 
 def make_message(msg_type, size, k=0):
@@ -38,6 +43,7 @@ class Server:
     def __init__(self):
         self.connections = 0
         self.messages = 0
+        self.players = {}
 
     async def handle(self, reader, writer):
         self.connections += 1
@@ -86,6 +92,12 @@ class Server:
             writer.write(struct.pack("<HHII", 12, STATS, self.connections, self.messages))
         elif msg_type == CLOSE:
             return False
+        elif msg_type == LOGIN:
+            name = body[:64]
+            player = self.players.setdefault(bytes(name), 1000 + len(self.players) + 1)
+            writer.write(struct.pack("<HHI", 8 + len(name), LOGIN, player) + name)
+        elif msg_type == SERVER_TIME:
+            writer.write(struct.pack("<HHI", 8, SERVER_TIME, int(time.time()) & 0xFFFFFFFF))
         await writer.drain()
         return True
 

@@ -15,7 +15,8 @@ by one line on standard output:
   {"cmd": "refuse", "on": true}                 -> "ok"   (reset every connection)
   {"cmd": "count", "path": "/a"}                -> "count <n>"  (requests seen for the path)
 
---faults FILE reads a JSON list of fault objects at start. Prints "listening <port>" once
+--faults FILE reads a JSON list of fault objects at start. --log FILE appends one line per
+GET, "GET <path>?<query>", so that callers can see what a client asked for. Prints "listening <port>" once
 it accepts connections.
 """
 import argparse
@@ -70,6 +71,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = urllib.parse.urlsplit(self.path).path
+        if self.server.log:
+            with LOCK, open(self.server.log, "a", encoding="utf-8") as f:
+                f.write("GET %s\n" % self.path)
         if STATE["refuse"]:
             with LOCK:
                 COUNTS[path] = COUNTS.get(path, 0) + 1
@@ -159,6 +163,7 @@ def main():
     parser.add_argument("--root", default=".")
     parser.add_argument("--upload", default="")
     parser.add_argument("--faults", default="")
+    parser.add_argument("--log", default="")
     opts = parser.parse_args()
     if opts.faults:
         with open(opts.faults) as f:
@@ -168,6 +173,7 @@ def main():
     server.daemon_threads = True
     server.root = opts.root
     server.upload = opts.upload
+    server.log = opts.log
     threading.Thread(target=read_controls, daemon=True).start()
     print("listening %d" % server.server_address[1], flush=True)
     try:

@@ -6,6 +6,7 @@
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
+#include "host/script/gc_python.h"
 
 namespace host {
 
@@ -21,6 +22,11 @@ void Unsubscribe(T* self) {
   t.SetUpdateCallback(t.UpdateCallback() - EmptyDelegate::Member<&T::Update>(self));
 }
 void DoNothing(AsyncLoadPrefabRequest*) {}
+// A dropped handler releases its script callables first (else they are reported as leaks).
+void Drop(AsyncLoadPrefabEventHandler& h) {
+  GCPython::Instance().TryDisposePythonHandle(h);
+  h = {};
+}
 }  // namespace
 
 void AsyncLoadABRequest::LoadAB() {
@@ -70,6 +76,12 @@ void AsyncLoadABRequest::Finally() {
 
 AsyncLoadPrefabRequest::AsyncLoadPrefabRequest()
     : error_eh(AsyncLoadPrefabEventHandler::Function(&DoNothing)) {}
+
+AsyncLoadPrefabRequest::~AsyncLoadPrefabRequest() {
+  Drop(complete_eh);
+  Drop(progress_eh);
+  Drop(error_eh);
+}
 
 void AsyncLoadPrefabRequest::Begin() {
   GCPrefab& gp = GCPrefab::Instance();
@@ -205,8 +217,8 @@ void AsyncLoadPrefabRequest::Finish() {
   async_load_state = AsyncLoadPrefabState::None;
   AsyncLoadPrefabEventHandler h = complete_eh;
   Guard([&] { h(this); });
-  complete_eh = {};
-  progress_eh = {};
+  Drop(complete_eh);
+  Drop(progress_eh);
   main_ab = nullptr;
   loaded_depend_count = 0;
   depend_list.clear();

@@ -55,6 +55,10 @@ class AsyncLoadABRequest : public std::enable_shared_from_this<AsyncLoadABReques
 class AsyncLoadPrefabRequest : public std::enable_shared_from_this<AsyncLoadPrefabRequest> {
  public:
   AsyncLoadPrefabRequest();
+  // Releases the script callables of the handlers still stored.
+  ~AsyncLoadPrefabRequest();
+  AsyncLoadPrefabRequest(const AsyncLoadPrefabRequest&) = delete;
+  AsyncLoadPrefabRequest& operator=(const AsyncLoadPrefabRequest&) = delete;
 
   // Script-facing fields.
   AsyncLoadPrefabEventHandler complete_eh;

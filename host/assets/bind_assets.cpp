@@ -12,6 +12,7 @@
 #include "host/assets/gc_prefab.h"
 #include "host/assets/gc_scene_mgr.h"
 #include "host/assets/gc_screen_transition.h"
+#include "host/assets/request_dispatchers.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/script_ref.h"
@@ -19,34 +20,11 @@
 namespace host {
 
 namespace py = pybind11;
+using script::def_callback_field;
 using script::def_instance;
 using script::Ref;
 
 namespace {
-
-// Kind names of the request callbacks in the dispatcher table.
-constexpr const char* kABComplete = "AsyncLoadABCompleteHandler";
-constexpr const char* kPrefabComplete = "AsyncLoadPrefabCompleteHandler";
-constexpr const char* kPrefabProgress = "AsyncLoadPrefabProgressHandler";
-constexpr const char* kPrefabError = "AsyncLoadPrefabErrorHandler";
-constexpr const char* kSceneComplete = "AsyncLoadSceneCompleteHandler";
-constexpr const char* kSceneProgress = "AsyncLoadSceneProgressHandler";
-constexpr const char* kUnloadComplete = "AsyncUnloadSceneCompleteHandler";
-constexpr const char* kUnloadProgress = "AsyncUnloadSceneProgressHandler";
-
-// A callback field of a request under its own dispatcher kind.
-template <class T, class... Args, class Cls>
-void def_request_callback(Cls& cls, const char* name, Delegate<Args...> T::*field,
-                          const char* kind) {
-  cls.def_property(
-      name, [field](const T& self) { return script::DelegateValue<Args...>{self.*field}; },
-      [field, kind](T& self, py::object v) {
-        Delegate<Args...> now = script::ToDelegate<Args...>(v, kind);
-        Delegate<Args...> old = std::move(self.*field);
-        self.*field = now;
-        script::ReleaseReplaced(old, now);
-      });
-}
 
 // The free "context" slot: any script object, released under the interpreter lock.
 template <class T, class Cls>
@@ -238,6 +216,13 @@ void BindRecords(py::module_& m) {
 }
 
 void BindRequests(py::module_& m) {
+  // Reading a handler field gives one of these; callables added to it join the field's row.
+  script::BindDelegateValue<AsyncLoadPrefabRequest*>(m, "AsyncLoadPrefabEventHandler",
+                                                     kAsyncLoadPrefabCompleteHandler);
+  script::BindDelegateValue<AsyncLoadSceneRequest*>(m, "AsyncLoadSceneEventHandler",
+                                                    kAsyncLoadSceneCompleteHandler);
+  script::BindDelegateValue<AsyncUnloadSceneRequest*>(m, "AsyncUnloadSceneEventHandler",
+                                                      kAsyncUnloadSceneCompleteHandler);
   py::class_<AsyncLoadABRequest, std::shared_ptr<AsyncLoadABRequest>>(m, "AsyncLoadABRequest")
       .def_readonly("ab_path", &AsyncLoadABRequest::ab_path)
       .def_property_readonly("ab",
@@ -255,9 +240,12 @@ void BindRequests(py::module_& m) {
       .def_property_readonly("async_load_state", [](const AsyncLoadPrefabRequest& r) {
         return static_cast<int>(r.async_load_state);
       });
-  def_request_callback(pr, "complete_eh", &AsyncLoadPrefabRequest::complete_eh, kPrefabComplete);
-  def_request_callback(pr, "progress_eh", &AsyncLoadPrefabRequest::progress_eh, kPrefabProgress);
-  def_request_callback(pr, "error_eh", &AsyncLoadPrefabRequest::error_eh, kPrefabError);
+  def_callback_field(pr, "complete_eh", &AsyncLoadPrefabRequest::complete_eh,
+                     kAsyncLoadPrefabCompleteHandler);
+  def_callback_field(pr, "progress_eh", &AsyncLoadPrefabRequest::progress_eh,
+                     kAsyncLoadPrefabProgressHandler);
+  def_callback_field(pr, "error_eh", &AsyncLoadPrefabRequest::error_eh,
+                     kAsyncLoadPrefabErrorHandler);
   def_context<AsyncLoadPrefabRequest>(pr);
 
   py::enum_<AsyncLoadSceneCompleteHandleType>(m, "AsyncLoadSceneCompleteHandleType")
@@ -276,8 +264,10 @@ void BindRequests(py::module_& m) {
       .def_readwrite("success", &AsyncLoadSceneRequest::success)
       .def_readwrite("complete_handle_type", &AsyncLoadSceneRequest::complete_handle_type)
       .def_readwrite("load_scene_mode", &AsyncLoadSceneRequest::load_scene_mode);
-  def_request_callback(lr, "complete_eh", &AsyncLoadSceneRequest::complete_eh, kSceneComplete);
-  def_request_callback(lr, "progress_eh", &AsyncLoadSceneRequest::progress_eh, kSceneProgress);
+  def_callback_field(lr, "complete_eh", &AsyncLoadSceneRequest::complete_eh,
+                     kAsyncLoadSceneCompleteHandler);
+  def_callback_field(lr, "progress_eh", &AsyncLoadSceneRequest::progress_eh,
+                     kAsyncLoadSceneProgressHandler);
   def_context<AsyncLoadSceneRequest>(lr);
 
   py::class_<AsyncUnloadSceneRequest, std::shared_ptr<AsyncUnloadSceneRequest>> ur(
@@ -286,8 +276,10 @@ void BindRequests(py::module_& m) {
       .def_readwrite("name", &AsyncUnloadSceneRequest::name)
       .def_readwrite("progress", &AsyncUnloadSceneRequest::progress)
       .def_readwrite("success", &AsyncUnloadSceneRequest::success);
-  def_request_callback(ur, "complete_eh", &AsyncUnloadSceneRequest::complete_eh, kUnloadComplete);
-  def_request_callback(ur, "progress_eh", &AsyncUnloadSceneRequest::progress_eh, kUnloadProgress);
+  def_callback_field(ur, "complete_eh", &AsyncUnloadSceneRequest::complete_eh,
+                     kAsyncUnloadSceneCompleteHandler);
+  def_callback_field(ur, "progress_eh", &AsyncUnloadSceneRequest::progress_eh,
+                     kAsyncUnloadSceneProgressHandler);
   def_context<AsyncUnloadSceneRequest>(ur);
 }
 
@@ -331,7 +323,8 @@ void BindPrefab(py::module_& m) {
       .def("Stop", &GCPrefab::Stop)
       .def("AsyncLoadAB",
            [](GCPrefab& p, const std::string& path, py::object handler) {
-             p.AsyncLoadAB(path, script::ToDelegate<AsyncLoadABRequest*>(handler, kABComplete));
+             p.AsyncLoadAB(path, script::ToDelegate<AsyncLoadABRequest*>(
+                                     handler, kAsyncLoadABCompleteHandler));
            })
       .def("AsyncLoadPrefab", &GCPrefab::AsyncLoadPrefab)
       .def("RemoveAllAsyncAB", &GCPrefab::RemoveAllAsyncAB)

@@ -5,6 +5,7 @@
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
+#include "host/script/gc_python.h"
 
 namespace host {
 
@@ -12,7 +13,22 @@ namespace {
 void WarnLoadSceneFailed(const std::string& ab_path) {
   GCIO::Instance().WriteLine("GE_EXC [GCSceneMgr] LoadSceneFailed [" + ab_path + "]");
 }
+template <class Handler>
+void Drop(Handler& h) {
+  GCPython::Instance().TryDisposePythonHandle(h);
+  h = {};
+}
 }  // namespace
+
+AsyncLoadSceneRequest::~AsyncLoadSceneRequest() {
+  Drop(complete_eh);
+  Drop(progress_eh);
+}
+
+AsyncUnloadSceneRequest::~AsyncUnloadSceneRequest() {
+  Drop(complete_eh);
+  Drop(progress_eh);
+}
 
 GCSceneMgr& GCSceneMgr::Instance() {
   static GCSceneMgr* m = new GCSceneMgr;

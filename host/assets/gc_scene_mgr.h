@@ -29,6 +29,12 @@ enum class AsyncLoadSceneCompleteHandleType : int32_t {
 // Shared with scripts; handlers get the request itself.
 class AsyncLoadSceneRequest : public std::enable_shared_from_this<AsyncLoadSceneRequest> {
  public:
+  AsyncLoadSceneRequest() = default;
+  // Releases the script callables of its handlers (scripts never clear them after a load).
+  ~AsyncLoadSceneRequest();
+  AsyncLoadSceneRequest(const AsyncLoadSceneRequest&) = delete;
+  AsyncLoadSceneRequest& operator=(const AsyncLoadSceneRequest&) = delete;
+
   AsyncLoadSceneEventHandler complete_eh;
   AsyncLoadSceneEventHandler progress_eh;
   std::string ab_path;
@@ -41,6 +47,11 @@ class AsyncLoadSceneRequest : public std::enable_shared_from_this<AsyncLoadScene
 
 class AsyncUnloadSceneRequest : public std::enable_shared_from_this<AsyncUnloadSceneRequest> {
  public:
+  AsyncUnloadSceneRequest() = default;
+  ~AsyncUnloadSceneRequest();
+  AsyncUnloadSceneRequest(const AsyncUnloadSceneRequest&) = delete;
+  AsyncUnloadSceneRequest& operator=(const AsyncUnloadSceneRequest&) = delete;
+
   AsyncUnloadSceneEventHandler complete_eh;
   AsyncUnloadSceneEventHandler progress_eh;
   std::string name;

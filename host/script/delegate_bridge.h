@@ -94,10 +94,13 @@ void WarnUnregistered(const std::string& kind);
 // The error raised when a value cannot serve as a callback.
 [[noreturn]] void ThrowNotCallback(const std::string& kind, py::handle value);
 
-// A delegate value as scripts see it: supports +, - and calling.
+// A delegate value as scripts see it: supports +, - and calling. kind is the registration
+// row that callables added to it join (one C++ shape may serve several rows, as the complete
+// and progress handlers of a request do); null means the row named after the shape.
 template <class... Args>
 struct DelegateValue {
   Delegate<Args...> value;
+  const char* kind = nullptr;
 };
 
 // Script value → host delegate. kind names the registration row for script callables.
@@ -163,56 +166,88 @@ std::decay_t<T> FromScript(py::handle h) {
     return h.cast<V>();
 }
 
+// Calls d with script arguments converted to its parameters (the count already checked).
+template <class... Args, size_t... I>
+void CallFromScript(const Delegate<Args...>& d, const py::args& args, std::index_sequence<I...>) {
+  d(FromScript<Args>(args[I])...);
+}
+
+// Binds the delegate value of a shape as the script class name; kind serves values that
+// carry none.
 template <class... Args>
-void BindDelegateValue(py::module_& m) {
+void BindDelegateValue(py::module_& m, const char* name, const char* kind) {
   using V = DelegateValue<Args...>;
-  using D = Delegate<Args...>;
-  const char* name = DelegateKind<D>::name;
+  auto kind_of = [kind](const V& a) { return a.kind ? a.kind : kind; };
   py::class_<V>(m, name)
-      .def(py::init([name](py::object o) { return V{ToDelegate<Args...>(o, name)}; }),
+      .def(py::init([kind](py::object o) {
+             return V{ToDelegate<Args...>(o, kind), kind};
+           }),
            py::arg("callback") = py::none())
       .def("__add__",
-           [name](const V& a, py::object b) { return V{a.value + ToDelegate<Args...>(b, name)}; })
+           [kind_of](const V& a, py::object b) {
+             return V{a.value + ToDelegate<Args...>(b, kind_of(a)), a.kind};
+           })
       .def("__sub__",
-           [name](const V& a, py::object b) { return V{a.value - ToIdentity<Args...>(b, name)}; })
+           [kind_of](const V& a, py::object b) {
+             return V{a.value - ToIdentity<Args...>(b, kind_of(a)), a.kind};
+           })
       .def("__len__", [](const V& a) { return a.value.size(); })
       .def("__bool__", [](const V& a) { return !a.value.empty(); })
       .def("__call__", [](const V& a, py::args args) {
         if (args.size() != sizeof...(Args))
           throw py::type_error("expected " + std::to_string(sizeof...(Args)) + " arguments");
-        [&]<size_t... I>(std::index_sequence<I...>) {
-          a.value(FromScript<Args>(args[I])...);
-        }
-        (std::index_sequence_for<Args...>{});
+        CallFromScript(a.value, args, std::index_sequence_for<Args...>{});
       });
 }
 
+template <class... Args>
+void BindDelegateValue(py::module_& m) {
+  const char* name = DelegateKind<Delegate<Args...>>::name;
+  BindDelegateValue<Args...>(m, name, name);
+}
+
 // A callback property: reading gives a delegate value, setting takes any callback value
-// and releases the script callables the old value had and the new one lacks.
+// and releases the script callables the old value had and the new one lacks. kind names the
+// registration row of script callables handed to it.
 template <class T, class... Args, class Cls>
 void def_callback(Cls& cls, const char* name, const Delegate<Args...>& (T::*get)() const,
-                  void (T::*set)(Delegate<Args...>)) {
+                  void (T::*set)(Delegate<Args...>), const char* kind) {
   cls.def_property(
-      name, [get](const T& self) { return DelegateValue<Args...>{(self.*get)()}; },
-      [get, set](T& self, py::object v) {
-        Delegate<Args...> now = ToDelegate<Args...>(v, DelegateKind<Delegate<Args...>>::name);
+      name,
+      [get, kind](const T& self) {
+        return DelegateValue<Args...>{(self.*get)(), kind};
+      },
+      [get, set, kind](T& self, py::object v) {
+        Delegate<Args...> now = ToDelegate<Args...>(v, kind);
         Delegate<Args...> old = (self.*get)();
         (self.*set)(now);
         ReleaseReplaced(old, now);
       });
 }
+template <class T, class... Args, class Cls>
+void def_callback(Cls& cls, const char* name, const Delegate<Args...>& (T::*get)() const,
+                  void (T::*set)(Delegate<Args...>)) {
+  def_callback(cls, name, get, set, DelegateKind<Delegate<Args...>>::name);
+}
 
 // A callback field, with the same conversions.
 template <class T, class... Args, class Cls>
-void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field) {
+void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field, const char* kind) {
   cls.def_property(
-      name, [field](const T& self) { return DelegateValue<Args...>{self.*field}; },
-      [field](T& self, py::object v) {
-        Delegate<Args...> now = ToDelegate<Args...>(v, DelegateKind<Delegate<Args...>>::name);
+      name,
+      [field, kind](const T& self) {
+        return DelegateValue<Args...>{self.*field, kind};
+      },
+      [field, kind](T& self, py::object v) {
+        Delegate<Args...> now = ToDelegate<Args...>(v, kind);
         Delegate<Args...> old = std::move(self.*field);
         self.*field = now;
         ReleaseReplaced(old, now);
       });
+}
+template <class T, class... Args, class Cls>
+void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field) {
+  def_callback_field(cls, name, field, DelegateKind<Delegate<Args...>>::name);
 }
 
 template <auto Method>

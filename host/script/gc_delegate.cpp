@@ -34,8 +34,18 @@ void GCDelegate::RegDelegateForPython() {
   t.Register<GCByteArrayParamDispatcher>("ByteArrayParamDelegate", "GCByteArrayParamDispatcher");
   t.Register<GCVector3Dispatcher>("Vector3Delegate", "GCVector3Dispatcher");
   t.Register<GCIntVector3Dispatcher>("IntVector3Delegate", "GCIntVector3Dispatcher");
-  // Rows of the UI toolkit, the tweening library and the asynchronous requests are added by
-  // their layers when those exist.
+  // The UI toolkit, the tweening library and the asynchronous requests live above the
+  // bridge: their layers add their rows, in the order the layers were linked.
+  for (const auto& [layer, add] : layer_rows_) add(t);
+  registered_ = true;
+}
+
+void GCDelegate::AddRows(const char* layer, RowAdder add) {
+  if (!add) return;
+  for (const auto& row : layer_rows_)
+    if (row.first == layer) return;
+  layer_rows_.emplace_back(layer, add);
+  if (registered_) add(script::DispatcherTable::Instance());
 }
 
 // ---- SafeDispatcher ----

@@ -2,15 +2,32 @@
 // a script callable for it, so that scripts can hand callables wherever a callback is taken.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace host {
 
-class GCDelegate {
+namespace script {
+class DispatcherTable;
+}
+
+// Hidden like the script types it names (the dispatcher table), as pybind11 requires.
+class __attribute__((visibility("hidden"))) GCDelegate {
  public:
+  // A layer above the bridge adds the rows of its own callback kinds through one of these.
+  using RowAdder = void (*)(script::DispatcherTable& table);
+
   static GCDelegate& Instance();
 
   // Registers the callback kinds that exist in this build with their dispatchers, in table
-  // order; called once by GCPython.Start after the interpreter started.
+  // order: the bridge's own rows, then the rows of the layers in the order they were added.
+  // Called once by GCPython.Start after the interpreter started.
   void RegDelegateForPython();
+  // Layers above the bridge contribute their rows here at start-up, before GCPython.Start
+  // (the bridge cannot name their types). A layer adds once; a repeat is ignored. Rows added
+  // after the registration ran are registered at once.
+  void AddRows(const char* layer, RowAdder add);
   // Switch offered to scripts; no host code reads it.
   void LockDelegate() { delegate_locked = true; }
 
@@ -18,6 +35,9 @@ class GCDelegate {
 
  private:
   GCDelegate() = default;
+
+  std::vector<std::pair<std::string, RowAdder>> layer_rows_;
+  bool registered_ = false;
 };
 
 }  // namespace host

@@ -1,0 +1,113 @@
+// The sample client end to end: gchost on the sample package against the sample update
+// server and the game server simulator on loopback, with the tree that tools/ builds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/net/server_process.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using gctest::ProcessResult;
+using gctest::RunProcess;
+using gctest::ServerProcess;
+using gctest::TempDir;
+
+constexpr const char* kRelease = "Develop/Client/Build/sample_logic/2020070100/";
+
+class SampleUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    update = std::make_unique<ServerProcess>(
+        "http_server.py",
+        std::vector<std::string>{"--root", www.path(), "--log", logs.File("requests.log")});
+    game = std::make_unique<ServerProcess>("game_server.py");
+    std::string tools = gctest::SourceDir() + "/tools/";
+    ProcessResult key =
+        RunProcess({"/usr/bin/python3", tools + "update_signing.py", "keygen", keys.File("k.pem")});
+    ASSERT_EQ(key.exit_code, 0) << key.out;
+    ProcessResult tree =
+        RunProcess({"/usr/bin/python3", tools + "build_update_tree.py", "--www", www.path(),
+                    "--update-host", update->host_port(), "--key", keys.File("k.pem"), "--app",
+                    gctest::BinaryDir() + "/sample_app", "--app-out", app.path(), "--game-server",
+                    game->host_port()});
+    ASSERT_EQ(tree.exit_code, 0) << tree.out;
+  }
+  // Real time, as a player runs; a run that stops early ends after max_frames.
+  ProcessResult Run(int max_frames = 1200) {
+    return RunProcess({gctest::GchostPath(), "--app", app.path(), "--data", data.path(), "--frames",
+                       std::to_string(max_frames)});
+  }
+  int Requested(const std::string& path) const {
+    std::string log = logs.Exists("requests.log") ? logs.Read("requests.log") : "";
+    int n = 0;
+    for (size_t at = log.find(path); at != std::string::npos; at = log.find(path, at + 1)) ++n;
+    return n;
+  }
+  bool Has(const ProcessResult& r, const std::string& s) const {
+    return r.out.find(s) != std::string::npos;
+  }
+
+  TempDir www, logs, keys, app, data;
+  std::unique_ptr<ServerProcess> update, game;
+};
+
+TEST_F(SampleUpdateTest, AFirstRunInstallsTheReleaseAndASecondRunDownloadsNothing) {
+  ProcessResult first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.out << data.Read("gc_output.txt");
+  EXPECT_TRUE(Has(first, "4 of 4 files to download")) << first.out;
+  EXPECT_TRUE(Has(first, "files installed: 4")) << first.out;
+  EXPECT_TRUE(Has(first, "logged in as sample_player")) << first.out;
+  EXPECT_TRUE(Has(first, "messages sent 2, received 2")) << first.out;
+  EXPECT_EQ(data.Read("last_release_number"), "2020070100");
+  EXPECT_TRUE(data.Exists("pycode/Download.pyc"));
+  EXPECT_TRUE(data.Exists("pycode/SampleGame.py"));
+  EXPECT_EQ(data.Read("sample_data/notice.txt"),
+            "The sample release brings a world, its terrain and this notice.\n");
+  EXPECT_EQ(std::filesystem::file_size(data.File("sample_data/terrain.bin")), 768u * 1024u);
+  EXPECT_FALSE(data.Read("client_update_info_table.bin").empty());
+  for (int step : {10, 20, 30, 40, 50})
+    EXPECT_EQ(Requested("join_step=" + std::to_string(step) + "&"), 1) << step;
+  EXPECT_EQ(Requested("client_update_info_table.bin?"), 1);
+
+  ProcessResult second = Run();
+  ASSERT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_TRUE(Has(second, "0 of 4 files to download")) << second.out;
+  EXPECT_TRUE(Has(second, "messages sent 2, received 2")) << second.out;
+  EXPECT_EQ(Requested("client_update_info_table.bin?"), 1);
+  EXPECT_EQ(Requested("client_update_info_head.bin?"), 2);
+  EXPECT_EQ(Requested("files/terrain.bin"), 1);
+  // Join steps are reported once per installation.
+  EXPECT_EQ(Requested("join_step=20&"), 1);
+}
+
+TEST_F(SampleUpdateTest, ATableWithABadOrMissingSignatureInstallsNothing) {
+  struct Case {
+    const char* name;
+    bool remove;
+  } cases[] = {{"bad", false}, {"missing", true}};
+  std::string sig = www.File(std::string(kRelease) + "client_update_info_table.bin.sig");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data.path());
+    std::filesystem::create_directories(data.path());
+    if (c.remove)
+      std::filesystem::remove(sig);
+    else
+      www.Write(std::string(kRelease) + "client_update_info_table.bin.sig", std::string(64, 'x'));
+    ProcessResult r = Run(240);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    std::string log = data.Read("gc_output.txt");
+    EXPECT_NE(log.find(std::string("GE_EXC, update table signature ") + c.name), std::string::npos)
+        << log;
+    EXPECT_FALSE(data.Exists("pycode/Download.pyc"));
+    EXPECT_EQ(data.Read("client_update_info_table.bin"), "");
+    EXPECT_FALSE(Has(r, "files to download")) << r.out;
+  }
+}
+
+}  // namespace
