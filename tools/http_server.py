@@ -16,14 +16,16 @@ by one line on standard output:
   {"cmd": "count", "path": "/a"}                -> "count <n>"  (requests seen for the path)
 
 --faults FILE reads a JSON list of fault objects at start. --log FILE appends one line per
-GET, "GET <path>?<query>", so that callers can see what a client asked for. Prints "listening <port>" once
-it accepts connections.
+GET, "GET <path>?<query>", so that callers can see what a client asked for. With
+--tls-cert FILE --tls-key FILE (PEM) it serves HTTPS instead of HTTP. Prints
+"listening <port>" once it accepts connections.
 """
 import argparse
 import http.server
 import json
 import os
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -127,6 +129,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(201, b"", {})
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    tls = False
+
+    def handle_error(self, request, client_address):
+        # A client that rejects our certificate ends the handshake; that is its answer, not
+        # a fault of the server.
+        if self.tls and isinstance(sys.exc_info()[1], (ssl.SSLError, ConnectionError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def control(line):
     msg = json.loads(line)
     cmd = msg.get("cmd")
@@ -164,13 +178,25 @@ def main():
     parser.add_argument("--upload", default="")
     parser.add_argument("--faults", default="")
     parser.add_argument("--log", default="")
+    parser.add_argument("--tls-cert", default="", help="PEM certificate (chain) for HTTPS")
+    parser.add_argument("--tls-key", default="", help="PEM private key for HTTPS")
     opts = parser.parse_args()
+    if bool(opts.tls_cert) != bool(opts.tls_key):
+        parser.error("--tls-cert and --tls-key go together")
     if opts.faults:
         with open(opts.faults) as f:
             for fault in json.load(f):
                 control(json.dumps(dict(fault, cmd="fault")))
-    server = http.server.ThreadingHTTPServer((opts.host, opts.port), Handler)
-    server.daemon_threads = True
+    server = Server((opts.host, opts.port), Handler)
+    if opts.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(opts.tls_cert, opts.tls_key)
+        # The handshake runs on the first read in the connection's own thread, so that a
+        # slow or failing client does not hold up accepting others.
+        server.socket = context.wrap_socket(
+            server.socket, server_side=True, do_handshake_on_connect=False
+        )
+        server.tls = True
     server.root = opts.root
     server.upload = opts.upload
     server.log = opts.log
