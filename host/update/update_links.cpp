@@ -5,6 +5,7 @@
 #include "host/frame/gc_help.h"
 #include "host/frame/startup_links.h"
 #include "host/script/script_bindings.h"
+#include "host/update/bind_ui.h"
 #include "host/update/gc_hidden_rule.h"
 
 namespace host {
@@ -13,6 +14,7 @@ void bind_update(pybind11::module_& m);
 
 void register_update_links() {
   AddScriptBinder("update", &bind_update);
+  register_ui_script();
   StartupLinks& links = StartupLinks::Instance();
   links.hidden_rule_init = [] { GCHiddenRule::Instance().Init(); };
   // The late hook runs unguarded in the entry component: an error stops here.

@@ -1,0 +1,36 @@
+#include "host/update/ui_dispatchers.h"
+
+#include "host/script/delegate_bridge.h"
+
+namespace host {
+
+namespace py = pybind11;
+
+engine::ui::EventContext& ScriptEventContext::Live() const {
+  if (!context) {
+    PyErr_SetString(PyExc_ReferenceError, "the event is over: its context is gone");
+    throw py::error_already_set();
+  }
+  return *context;
+}
+
+void GCFguiParamDispatcher::Invoke(engine::ui::EventContext* ec) {
+  arr.clear();
+  auto view = std::make_shared<ScriptEventContext>();
+  view->context = ec;
+  if (ec) {
+    view->sender = ec->sender;
+    view->initiator = ec->initiator;
+  }
+  arr.emplace_back(std::function<py::object()>(
+      [view]() -> py::object { return view->context ? py::cast(view) : py::none(); }));
+  SafeDispatch(arr);
+  view->context = nullptr;
+}
+
+void AddUIRows(script::DispatcherTable& t) {
+  t.Register<GCEmptyDispatcher>(kEventCallback0, "GCEmptyDispatcher");
+  t.Register<GCFguiParamDispatcher>(kEventCallback1, "GCFguiParamDispatcher");
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// The UI toolkit's callback kinds on the script side: the event-context dispatcher, the
+// short-lived script view of an event context, and the rows of the dispatcher table.
+// Binding-side header (pybind11).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+
+#include "engine/ui/g_object.h"
+#include "host/script/safe_dispatcher.h"
+#include "host/update/ui_script_store.h"
+
+namespace host {
+
+namespace script {
+class DispatcherTable;
+}
+
+// Callback kinds of the UI toolkit as the dispatcher table names them. The toolkit here has
+// click and change listeners only: no list renderers or providers, tree views, transitions
+// or UI tweens, so those kinds have no rows.
+inline constexpr const char* kEventCallback0 = "EventCallback0";
+inline constexpr const char* kEventCallback1 = "EventCallback1";
+
+// What a script receives as the event context. The toolkit's context lives only while its
+// listeners run, so the view is cut off when the callback returns: a script that keeps it
+// gets a ReferenceError instead of reaching a finished event.
+// Its objects are held weakly: a script may dispose the sender while it handles the event.
+struct GC_SCRIPT_HIDDEN ScriptEventContext {
+  engine::ui::EventContext* context = nullptr;
+  engine::WeakRef<engine::ui::GObject> sender, initiator;
+  engine::ui::EventContext& Live() const;
+};
+
+class GC_SCRIPT_HIDDEN GCFguiParamDispatcher : public TypedDispatcher<engine::ui::EventContext*> {
+ public:
+  using TypedDispatcher::TypedDispatcher;
+  void Invoke(engine::ui::EventContext* ec) override;
+};
+
+// The UI layer's rows of the dispatcher table, in table order.
+void AddUIRows(script::DispatcherTable& table);
+
+}  // namespace host
