@@ -3,7 +3,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "host/platform/android_specified.h"
+#include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
 #include "host/script/bind_support.h"
 

@@ -1,7 +1,7 @@
 #include "host/platform/os_impl.h"
 
 #include "engine/java/java_activity.h"
-#include "host/platform/android_specified.h"
+#include "host/platform/android_specifics.h"
 
 namespace host {
 

@@ -4,13 +4,11 @@ namespace host {
 
 namespace {
 
-// Length of the well-formed sequence starting at p (0 when it is not one); the table of
-// valid second bytes follows the Unicode definition of well-formed UTF-8.
-size_t SequenceLength(const uint8_t* p, size_t left) {
-  uint8_t b0 = p[0];
-  if (b0 < 0x80) return 1;
-  size_t n;
-  uint8_t lo = 0x80, hi = 0xBF;
+// What a lead byte announces: the sequence length and the range of its second byte, which
+// follows the Unicode definition of well-formed UTF-8. False for a byte that cannot lead.
+bool LeadByte(uint8_t b0, size_t& n, uint8_t& lo, uint8_t& hi) {
+  lo = 0x80;
+  hi = 0xBF;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     n = 2;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
@@ -22,8 +20,17 @@ size_t SequenceLength(const uint8_t* p, size_t left) {
     if (b0 == 0xF0) lo = 0x90;
     if (b0 == 0xF4) hi = 0x8F;
   } else {
-    return 0;
+    return false;
   }
+  return true;
+}
+
+// Length of the well-formed sequence starting at p (0 when it is not one).
+size_t SequenceLength(const uint8_t* p, size_t left) {
+  if (p[0] < 0x80) return 1;
+  size_t n;
+  uint8_t lo, hi;
+  if (!LeadByte(p[0], n, lo, hi)) return 0;
   if (left < 2 || p[1] < lo || p[1] > hi) return 0;
   for (size_t i = 2; i < n; ++i)
     if (left <= i || (p[i] & 0xC0) != 0x80) return 0;
@@ -33,22 +40,9 @@ size_t SequenceLength(const uint8_t* p, size_t left) {
 // How many bytes of an invalid sequence one replacement character stands for: the lead
 // byte and the continuation bytes that were still acceptable after it.
 size_t InvalidSubpartLength(const uint8_t* p, size_t left) {
-  uint8_t b0 = p[0];
   size_t n;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 1;
-  }
+  uint8_t lo, hi;
+  if (!LeadByte(p[0], n, lo, hi)) return 1;
   size_t i = 1;
   if (i < left && p[i] >= lo && p[i] <= hi) {
     ++i;

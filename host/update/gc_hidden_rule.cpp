@@ -17,7 +17,7 @@
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
-#include "host/platform/android_specified.h"
+#include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
 #include "host/script/gc_python.h"
 

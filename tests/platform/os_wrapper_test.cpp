@@ -7,7 +7,7 @@
 #include "engine/java/java_activity.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/startup_links.h"
-#include "host/platform/android_specified.h"
+#include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
 #include "host/platform/platform_links.h"
 #include "tests/support/player_fixture.h"

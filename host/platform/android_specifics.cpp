@@ -1,4 +1,4 @@
-#include "host/platform/android_specified.h"
+#include "host/platform/android_specifics.h"
 
 #include "engine/java/java_activity.h"
 #include "host/frame/error.h"
