@@ -21,6 +21,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "host/assets/gc_prefab.h"
+#include "tests/engine/archive_builder.h"
 
 namespace {
 
@@ -34,33 +35,11 @@ const char* kTemplateJson =
     R"({"name": "Unit", "components": [{"type": "Camera", "fields": {"depth": 1}}],
   "children": [{"name": "Body", "position": [0, 1, 0]}, {"name": "Head", "children": [{"name": "Hat"}]}]})";
 
-// A 2 x 2 PNG header is all the size reader needs.
-std::string TinyPng() {
-  std::string png = "\x89PNG\r\n\x1a\n";
-  png +=
-      std::string("\x00\x00\x00\x0dIHDR\x00\x00\x00\x02\x00\x00\x00\x02\x08\x06\x00\x00\x00", 25);
-  png += std::string(4, '\0');
-  return png;
-}
-
-std::string PackStrings(const std::vector<std::string>& items) {
-  std::string o = "\x96";
-  o += static_cast<char>(items.size() & 0xFF);
-  o += static_cast<char>(items.size() >> 8);
-  for (const std::string& s : items) {
-    o += '\x90';
-    o += static_cast<char>(s.size() & 0xFF);
-    o += static_cast<char>(s.size() >> 8);
-    o += s;
-  }
-  return o;
-}
-
 struct Item {
   std::string name, kind, content;
 };
 
-// Writes an archive in the format the builder of tools/ makes.
+// Writes an archive in the format the builder of tools/ makes, without running it 10,050 times.
 void WriteArchive(const std::string& path, const std::vector<Item>& items) {
   nlohmann::json assets = nlohmann::json::array();
   for (size_t i = 0; i < items.size(); ++i)
@@ -70,16 +49,11 @@ void WriteArchive(const std::string& path, const std::vector<Item>& items) {
                       {"size", items[i].content.size()}});
   std::string manifest =
       nlohmann::json{{"format", 1}, {"assets", assets}, {"scenes", nlohmann::json::array()}}.dump();
+  std::vector<std::pair<std::string, std::string>> entries = {{"manifest.json", manifest}};
+  for (size_t i = 0; i < items.size(); ++i)
+    entries.emplace_back("assets/" + std::to_string(i), items[i].content);
   fs::create_directories(fs::path(path).parent_path());
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  auto add = [&](const std::string& name, const std::string& content) {
-    zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
-    zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE);
-  };
-  add("manifest.json", manifest);
-  for (size_t i = 0; i < items.size(); ++i) add("assets/" + std::to_string(i), items[i].content);
-  zip_close(z);  // the buffers above are read here, while still alive
+  gctest::WriteZip(path, entries);
 }
 
 std::string TemplatePath(int i) {
@@ -99,9 +73,10 @@ struct Fixture {
     p.SetGfxFolder(root + "/pub", root + "/pri");
     p.SetGameLogicSource([] { return std::string("Game"); });
     for (int d = 0; d < kDependencies; ++d)
-      WriteArchive(p.GetGfxABFilePath(DependencyPath(d)),
-                   {{"shared/d" + std::to_string(d) + "/tex.png", "texture", TinyPng()},
-                    {"shared/d" + std::to_string(d) + "/notes.txt", "text", "x"}});
+      WriteArchive(
+          p.GetGfxABFilePath(DependencyPath(d)),
+          {{"shared/d" + std::to_string(d) + "/tex.png", "texture", gctest::PngBytes(2, 2)},
+           {"shared/d" + std::to_string(d) + "/notes.txt", "text", "x"}});
     for (int i = 0; i < kTemplates; ++i) {
       std::vector<std::string> deps;
       for (int k = 0; k < kDepsPerTemplate; ++k)
@@ -109,7 +84,7 @@ struct Fixture {
       std::string n = host::PathWithoutExtension(TemplatePath(i));
       WriteArchive(p.GetGfxABFilePath(TemplatePath(i)),
                    {{p.GetAssetNameInAB(n), "prefab", kTemplateJson},
-                    {p.GetAssetNameInAB(n + "@dep.bytes"), "text", PackStrings(deps)}});
+                    {p.GetAssetNameInAB(n + "@dep.bytes"), "text", gctest::PackStrings(deps)}});
     }
     engine::register_assets_components();
   }

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "host/frame/base_help.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_net.h"
+#include "tests/net/net_test_util.h"
 
 namespace {
 
@@ -33,15 +35,7 @@ constexpr int kMsgSize = 64;
 class Blaster {
  public:
   Blaster() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 8);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = gctest::ListenLoopback(8, &port_);
     for (int k = 0; k < kBatch; ++k) {
       uint8_t m[kMsgSize] = {kMsgSize, 0, 1, 0};
       for (int i = 4; i < kMsgSize; ++i) m[i] = static_cast<uint8_t>(k + i);
@@ -205,7 +199,7 @@ struct DownloadFixture {
     FILE* f = std::fopen(gz_path.c_str(), "wb");
     std::fwrite(answer.data(), 1, answer.size(), f);
     std::fclose(f);
-    std::string md5 = host::Md5Hex(answer.data(), answer.size());
+    std::string md5 = host::BaseHelp::GetBytesMD5(answer.data(), answer.size());
     answer.insert(answer.end(), md5.begin(), md5.end());
   }
 };

@@ -19,6 +19,10 @@
 
 namespace host {
 
+// Every byte that keep refuses becomes %XX, upper-case hex of the byte (UTF-8 text thus
+// escapes each byte of a character).
+std::string PercentEncode(std::string_view s, bool (*keep)(unsigned char));
+
 class GCIO {
  public:
   static GCIO& Instance();

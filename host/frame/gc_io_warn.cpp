@@ -143,13 +143,13 @@ int64_t GCIO::WarnDigest(std::string_view text) {
   return static_cast<int64_t>(count | (x << 24) | (sum << 32));
 }
 
-std::string GCIO::EscapeUriString(std::string_view s) {
+std::string PercentEncode(std::string_view s, bool (*keep)(unsigned char)) {
   static const char* kHex = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    if (KeptInUri(c)) {
+    if (keep(c)) {
       out.push_back(ch);
     } else {
       out.push_back('%');
@@ -158,6 +158,10 @@ std::string GCIO::EscapeUriString(std::string_view s) {
     }
   }
   return out;
+}
+
+std::string GCIO::EscapeUriString(std::string_view s) {
+  return PercentEncode(s, &KeptInUri);
 }
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #include "host/net/download_file.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -10,28 +9,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/frame/base_help.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
-
-std::string Md5Hex(const uint8_t* data, size_t size) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) ||
-      !EVP_DigestUpdate(ctx.get(), data, size) || !EVP_DigestFinal_ex(ctx.get(), md, &len))
-    throw Error("md5 digest failed");
-  static const char* hex = "0123456789abcdef";
-  std::string out(len * 2, '0');
-  for (unsigned int i = 0; i < len; ++i) {
-    out[2 * i] = hex[md[i] >> 4];
-    out[2 * i + 1] = hex[md[i] & 15];
-  }
-  return out;
-}
 
 namespace {
 
@@ -107,7 +91,7 @@ DownloadWriteResult WriteDownloadFile(const DownloadWrite& w) {
         result.upload_answer = true;
         return result;
       }
-      std::string computed = Md5Hex(answer.data(), static_cast<size_t>(length - 32));
+      std::string computed = BaseHelp::GetBytesMD5(answer.data(), static_cast<size_t>(length - 32));
       std::string expected(reinterpret_cast<const char*>(answer.data()) + length - 32, 32);
       if (computed != expected) {
         io.WriteLine("GE_EXC_NET download file(" + w.url + ")download md5(" + computed +

@@ -17,9 +17,6 @@ struct NetSettings {
   uint64_t max_inflate_bytes = 256ull << 20;
 };
 
-// Lower-case hex MD5 of the bytes (OpenSSL EVP).
-std::string Md5Hex(const uint8_t* data, size_t size);
-
 // Gunzips through an 8000-byte buffer; raises on corrupt data or beyond max_inflate_bytes.
 std::vector<uint8_t> Gunzip(const uint8_t* data, size_t size);
 

@@ -76,20 +76,10 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 // A value inserted into a query: everything but the unreserved characters is escaped, so a
 // device name or message holding "&", "#" or spaces cannot change the request.
 std::string EscapeQueryValue(const std::string& s) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
+  return PercentEncode(s, [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+  });
 }
 
 std::string Cell(const GCTabTable::Row& row, size_t i) {

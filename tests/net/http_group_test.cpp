@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "engine/core/resources.h"
+#include "host/frame/base_help.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_http_group.h"
 #include "host/net/gc_http_request.h"
@@ -38,7 +39,8 @@ class HttpGroupTest : public HttpFixture {
   // payload [gzipped] + md5 of it + 10 metadata bytes + int32 10.
   static std::string WithTrailer(const std::string& payload, bool gzip) {
     std::vector<uint8_t> body = gzip ? GzipBytes(Bytes(payload)) : Bytes(payload);
-    std::string out = Text(body) + host::Md5Hex(body.data(), body.size()) + "0123456789";
+    std::string out =
+        Text(body) + host::BaseHelp::GetBytesMD5(body.data(), body.size()) + "0123456789";
     int32_t m = 10;
     out.append(reinterpret_cast<const char*>(&m), 4);
     return out;

@@ -2,6 +2,9 @@
 // that runs frames on real time until a condition holds, and the content check.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -9,6 +12,20 @@
 #include <vector>
 
 namespace gctest {
+
+// A TCP socket listening on 127.0.0.1 at a free port; the port is written to *port.
+inline int ListenLoopback(int backlog, int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(fd, backlog);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  *port = ntohs(a.sin_port);
+  return fd;
+}
 
 enum SimCommand : uint16_t {
   kEcho = 1,

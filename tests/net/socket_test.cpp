@@ -24,15 +24,11 @@ using host::GCSocket;
 class StuckListener {
  public:
   StuckListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = ListenLoopback(0, &port_);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 0);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    a.sin_port = htons(static_cast<uint16_t>(port_));
     // Fill the accept queue so that the next handshakes are not answered.
     for (int i = 0; i < 3; ++i) {
       int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -226,15 +222,9 @@ TEST_F(SocketTest, OversizedWriteRaisesAndQueuesNothing) {
 TEST_F(SocketTest, SyncSendIsRefusedWhileAChunkIsInFlight) {
   // A peer that accepts the handshake but never reads: the kernel buffers fill and a chunk
   // stays in flight.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(fd, 4);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ConnectTo(ntohs(a.sin_port));
+  int port = 0;
+  int fd = ListenLoopback(4, &port);
+  ConnectTo(port);
   std::vector<uint8_t> chunk(65536, 7);
   ASSERT_TRUE(PumpUntil(
       [&] {
