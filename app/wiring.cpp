@@ -5,7 +5,6 @@
 #include "host/net/net_startup.h"
 #include "host/platform/platform_links.h"
 #include "host/script/script_runner.h"
-#include "host/update/bind_ui.h"
 #include "host/update/client_update_links.h"
 #include "host/update/gc_update.h"
 #include "host/update/update_links.h"
@@ -16,8 +15,6 @@ namespace gchost {
 void RegisterAll() {
   host::register_script_links();
   host::register_net_links();
-  // The UI toolkit's callback rows come before the asynchronous requests' in the table.
-  host::register_ui_script();
   host::register_assets_links();
   host::register_platform_links();
   host::register_update_links();

@@ -14,7 +14,7 @@ void register_assets_links() {
   StartupLinks::Instance().prefab_stop = [] { GCPrefab::Instance().Stop(); };
   register_assets_components();
   AddScriptBinder("assets", &bind_assets);
-  GCDelegate::Instance().AddRows("assets", &AddRequestRows);
+  GCDelegate::Instance().AddRows("assets", 20, &AddRequestRows);
 }
 
 }  // namespace host

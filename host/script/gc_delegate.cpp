@@ -2,6 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
@@ -35,16 +37,18 @@ void GCDelegate::RegDelegateForPython() {
   t.Register<GCVector3Dispatcher>("Vector3Delegate", "GCVector3Dispatcher");
   t.Register<GCIntVector3Dispatcher>("IntVector3Delegate", "GCIntVector3Dispatcher");
   // The UI toolkit, the tweening library and the asynchronous requests live above the
-  // bridge: their layers add their rows, in the order the layers were linked.
-  for (const auto& [layer, add] : layer_rows_) add(t);
+  // bridge: their layers add their rows, kept in table order.
+  for (const LayerRows& rows : layer_rows_) rows.add(t);
   registered_ = true;
 }
 
-void GCDelegate::AddRows(const char* layer, RowAdder add) {
+void GCDelegate::AddRows(const char* layer, int first_row, RowAdder add) {
   if (!add) return;
-  for (const auto& row : layer_rows_)
-    if (row.first == layer) return;
-  layer_rows_.emplace_back(layer, add);
+  for (const LayerRows& rows : layer_rows_)
+    if (rows.layer == layer) return;
+  auto at = std::upper_bound(layer_rows_.begin(), layer_rows_.end(), first_row,
+                             [](int row, const LayerRows& r) { return row < r.first_row; });
+  layer_rows_.insert(at, LayerRows{layer, first_row, add});
   if (registered_) add(script::DispatcherTable::Instance());
 }
 

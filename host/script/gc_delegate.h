@@ -21,13 +21,14 @@ class __attribute__((visibility("hidden"))) GCDelegate {
   static GCDelegate& Instance();
 
   // Registers the callback kinds that exist in this build with their dispatchers, in table
-  // order: the bridge's own rows, then the rows of the layers in the order they were added.
+  // order: the bridge's own rows, then the layers' rows by their place in the table.
   // Called once by GCPython.Start after the interpreter started.
   void RegDelegateForPython();
   // Layers above the bridge contribute their rows here at start-up, before GCPython.Start
-  // (the bridge cannot name their types). A layer adds once; a repeat is ignored. Rows added
-  // after the registration ran are registered at once.
-  void AddRows(const char* layer, RowAdder add);
+  // (the bridge cannot name their types); first_row is the table number of the layer's first
+  // row, so the order does not depend on which layer registers first. A layer adds once; a
+  // repeat is ignored. Rows added after the registration ran are registered at once.
+  void AddRows(const char* layer, int first_row, RowAdder add);
   // Switch offered to scripts; no host code reads it.
   void LockDelegate() { delegate_locked = true; }
 
@@ -36,7 +37,12 @@ class __attribute__((visibility("hidden"))) GCDelegate {
  private:
   GCDelegate() = default;
 
-  std::vector<std::pair<std::string, RowAdder>> layer_rows_;
+  struct LayerRows {
+    std::string layer;
+    int first_row;
+    RowAdder add;
+  };
+  std::vector<LayerRows> layer_rows_;  // by first_row
   bool registered_ = false;
 };
 

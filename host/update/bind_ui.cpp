@@ -332,7 +332,7 @@ void bind_ui(py::module_& m) {
 
 void register_ui_script() {
   AddScriptBinder("ui", &bind_ui);
-  GCDelegate::Instance().AddRows("ui", &AddUIRows);
+  GCDelegate::Instance().AddRows("ui", 12, &AddUIRows);
 }
 
 }  // namespace host

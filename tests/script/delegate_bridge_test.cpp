@@ -5,6 +5,7 @@
 
 #include "host/frame/gc_time.h"
 #include "host/script/delegate_bridge.h"
+#include "host/script/gc_delegate.h"
 #include "host/script/gc_python.h"
 #include "tests/script/python_fixture.h"
 
@@ -216,6 +217,34 @@ TEST_F(DelegateBridge, UnreleasedDispatcherAfterStopOnlyCounts) {
   d();  // nothing runs, nothing breaks
   d = {};
   EXPECT_EQ(GCPython::Instance().python_delegate_dispose_error_cnt, before + 1);
+}
+
+}  // namespace
+}  // namespace gctest
+
+namespace gctest {
+namespace {
+
+// Layers add their rows in whatever order they are wired; the table keeps its own order.
+TEST(DelegateRows, LayerRowsFollowTheirTablePlaceNotTheirWiringOrder) {
+  auto& d = host::GCDelegate::Instance();
+  d.AddRows("late", 20, [](host::script::DispatcherTable& t) {
+    t.Register<host::GCEmptyDispatcher>("LateKind", "GCEmptyDispatcher");
+  });
+  d.AddRows("early", 12, [](host::script::DispatcherTable& t) {
+    t.Register<host::GCEmptyDispatcher>("EarlyKind", "GCEmptyDispatcher");
+  });
+  d.AddRows("early", 12, [](host::script::DispatcherTable& t) {
+    t.Register<host::GCEmptyDispatcher>("RepeatKind", "GCEmptyDispatcher");
+  });
+  d.RegDelegateForPython();
+  std::vector<std::string> kinds;
+  for (const auto& row : host::script::DispatcherTable::Instance().rows())
+    kinds.push_back(row.kind);
+  ASSERT_EQ(kinds.size(), 13u);
+  EXPECT_EQ(kinds[10], "IntVector3Delegate");
+  EXPECT_EQ(kinds[11], "EarlyKind");
+  EXPECT_EQ(kinds[12], "LateKind");
 }
 
 }  // namespace
