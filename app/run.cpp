@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/wiring.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
 #include "host/frame/gc_init.h"
 #include "host/frame/gc_io.h"
+#include "host/modules.h"
+#include "host/script/script_runner.h"
 
 namespace gchost {
 
@@ -28,7 +29,7 @@ int Run(const Options& opt) {
       std::fflush(stdout);
     });
   }
-  RegisterAll();
+  host::RegisterHostModules();
 
   std::unique_ptr<engine::Player> player =
       opt.frame_ms > 0 ? engine::Player::Virtual(opt.frame_ms) : std::make_unique<engine::Player>();
@@ -43,7 +44,7 @@ int Run(const Options& opt) {
     ran = 1;
     if (!opt.script.empty()) {
       std::string error;
-      if (!RunScriptFile(opt.script, &error)) {
+      if (!host::RunScriptFile(opt.script, &error)) {
         std::fprintf(stderr, "gchost: failed to run script '%s': %s\n", opt.script.c_str(),
                      error.c_str());
         if (!player->quitRequested()) player->Quit(1);

@@ -22,6 +22,7 @@
 #include "engine/render/camera.h"
 #include "host/assets/gc_prefab.h"
 #include "tests/engine/archive_builder.h"
+#include "tests/support/fake_services.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ struct Fixture {
     root = mkdtemp(tmpl.data());
     host::GCPrefab& p = host::GCPrefab::Instance();
     p.SetGfxFolder(root + "/pub", root + "/pri");
-    p.SetGameLogicSource([] { return std::string("Game"); });
+    gctest::OfferFake<gctest::FakeClientRelease>().game_logic = "Game";
     for (int d = 0; d < kDependencies; ++d)
       WriteArchive(
           p.GetGfxABFilePath(DependencyPath(d)),

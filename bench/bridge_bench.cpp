@@ -14,10 +14,10 @@
 #include "bench/ratio_report.h"
 #include "engine/core/application.h"
 #include "host/frame/gc_io.h"
+#include "host/modules.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_batch_call.h"
 #include "host/script/gc_python.h"
-#include "host/script/script_bindings.h"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -116,7 +116,8 @@ struct Bridge {
                   fs::copy_options::overwrite_existing);
     engine::Application::Instance().Configure((root / "app").string(), (root / "data").string(),
                                               (root / "internal").string());
-    host::AddScriptBinder("bench", &BindCounter);
+    host::RegisterHostModules<host::Folder::kScript>();
+    host::HostModules::Instance().AddScriptBinder(&BindCounter);
     PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
     host::GCPython::Instance().Start();
     if (!host::GCPython::Instance().IsRunning()) std::abort();

@@ -1,20 +1,49 @@
 # One static library per source folder; the sources are every .cpp in it.
-# gc_library(<target> <folder> [DEPS <targets...>])
+#   gc_library(<target> <folder> [PUBLIC <targets...>] [PRIVATE <targets...>])
+# A library exposes only its own folder's headers: each is linked into an include root of
+# the target's own (build/include/<target>/<folder>/), so a file reaches another folder's
+# headers only through a link to that folder's library. Links go PUBLIC where the folder's
+# headers include the other folder's, PRIVATE otherwise.
+function(gc_expose target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root}/${folder})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  foreach(h IN LISTS headers)
+    get_filename_component(name ${h} NAME)
+    if(NOT EXISTS ${root}/${folder}/${name})
+      file(CREATE_LINK ${h} ${root}/${folder}/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  # Headers removed from the folder leave dangling links behind; drop them.
+  file(GLOB links ${root}/${folder}/*.h)
+  foreach(l IN LISTS links)
+    if(NOT EXISTS ${l})
+      file(REMOVE ${l})
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
 function(gc_library target folder)
-  cmake_parse_arguments(GC "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(GC "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  if(GC_DEPS)
-    target_link_libraries(${target} PUBLIC ${GC_DEPS})
-  endif()
+  gc_expose(${target} ${folder})
+  target_link_libraries(${target} PUBLIC ${GC_PUBLIC} PRIVATE ${GC_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY GC_LIBRARIES ${target})
 endfunction()
 
-# One test program per test folder; each test runs in its own process.
-# gc_test(<target> <folder> DEPS <targets...>)
+# One test program per test folder; each test runs in its own process. A test program links
+# the libraries of its own layer and those below it, nothing above.
+#   gc_test(<target> <folder> DEPS <targets...>)
 function(gc_test target folder)
   cmake_parse_arguments(GC "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/application.h"
+#include "engine/core/file_read.h"
 
 namespace engine {
 
@@ -14,9 +15,7 @@ std::atomic<int> g_live{0};
 bool g_streaming_ready = false;
 
 std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return ReadFileBytes(path);
 }
 
 bool SafeRelative(const std::string& p) {

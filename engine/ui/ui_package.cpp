@@ -1,10 +1,19 @@
 #include "engine/ui/ui_package.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 #include "engine/core/resources.h"
 
 namespace engine::ui {
+
+UIPackage::UIPackage(std::string path, std::string name, nlohmann::json components)
+    : path_(std::move(path)),
+      name_(std::move(name)),
+      components_(std::make_unique<const nlohmann::json>(std::move(components))) {}
+
+UIPackage::~UIPackage() = default;
 
 namespace {
 // Components that use each other through "src" may not nest deeper than this.
@@ -73,8 +82,8 @@ std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& package,
 }
 
 std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& component) const {
-  auto it = components_.find(component);
-  if (it == components_.end()) return nullptr;
+  auto it = components_->find(component);
+  if (it == components_->end()) return nullptr;
   if (!it->is_object()) throw DesignError(name_, "component " + component + " is not an object");
   auto com = std::make_unique<GComponent>();
   com->set_name(component);
@@ -113,8 +122,8 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth) co
   if (type == "component") {
     auto com = std::make_unique<GComponent>();
     if (auto src = d.find("src"); src != d.end()) {
-      auto it = components_.find(src->get<std::string>());
-      if (it == components_.end())
+      auto it = components_->find(src->get<std::string>());
+      if (it == components_->end())
         throw std::runtime_error("no component " + src->get<std::string>());
       BuildComponent(*com, *it, depth + 1);
     }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/ui/g_component.h"
 
@@ -45,8 +45,12 @@ class UIPackage {
   const std::string& path() const { return path_; }
 
  private:
-  UIPackage(std::string path, std::string name, nlohmann::json components)
-      : path_(std::move(path)), name_(std::move(name)), components_(std::move(components)) {}
+  UIPackage(std::string path, std::string name, nlohmann::json components);
+
+ public:
+  ~UIPackage();
+
+ private:
   std::unique_ptr<GObject> Build(const nlohmann::json& design, int depth) const;
   void BuildComponent(GComponent& com, const nlohmann::json& design, int depth) const;
 
@@ -54,7 +58,7 @@ class UIPackage {
 
   std::string path_;
   std::string name_;
-  nlohmann::json components_;
+  std::unique_ptr<const nlohmann::json> components_;  // by component name
 };
 
 }  // namespace engine::ui

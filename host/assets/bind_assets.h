@@ -8,6 +8,12 @@ class module_;
 
 namespace host {
 
+namespace script {
+class DispatcherTable;
+}
+
 void bind_assets(pybind11::module_& m);
+// The asset requests' rows of the dispatcher table, in table order.
+void AddRequestRows(script::DispatcherTable& table);
 
 }  // namespace host

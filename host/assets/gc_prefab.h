@@ -60,8 +60,8 @@ class GCPrefab {
   void RemoveAllAsyncAB(bool unload_flag);
 
   // The game logic name of private asset names (the client update's game logic).
-  void SetGameLogicSource(std::function<std::string()> source) { game_logic_ = std::move(source); }
-  std::string GameLogic() const { return game_logic_ ? game_logic_() : std::string(); }
+  // The game logic that the client update decided; empty without it.
+  std::string GameLogic() const;
 
   // The template's dependency lists, decoded from the pack format; raises host::Error
   // when the bytes are not one list of strings.
@@ -84,8 +84,6 @@ class GCPrefab {
   void _RunTimeLoadDependAB(PrefabRef& ref, const std::string& d);
   // Opens D and enters it as a type 2 or 3 dependency (the common tail of both loaders).
   void LoadUnloadableDependency(PrefabRef& ref, const std::string& d);
-
-  std::function<std::string()> game_logic_;
 };
 
 // "x/y.prefab.ab" -> "x/y.prefab": everything before the last ".".

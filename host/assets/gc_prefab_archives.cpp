@@ -6,6 +6,8 @@
 #include "host/assets/asset_bundle_loading.h"
 #include "host/assets/gc_prefab.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 
 namespace host {
 
@@ -32,6 +34,11 @@ GCPrefab& GCPrefab::Instance() {
 void GCPrefab::SetGfxFolder(const std::string& public_path, const std::string& private_path) {
   gfx_public_folder = WithSlash(public_path);
   gfx_private_folder = WithSlash(private_path);
+}
+
+std::string GCPrefab::GameLogic() const {
+  ClientRelease* release = HostModules::Instance().Find<ClientRelease>();
+  return release ? release->GameLogic() : std::string();
 }
 
 std::string GCPrefab::GetGfxABFilePath(const std::string& ab_path) const {

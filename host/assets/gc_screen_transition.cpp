@@ -40,9 +40,4 @@ void GCScreenTransition::OnRenderImage(engine::Texture* /*source*/, engine::Text
   engine::Graphics::Blit(m_NextTex.GetLive(), destination, mat);
 }
 
-void register_assets_components() {
-  engine::register_assets_components();
-  engine::ComponentRegistry::Instance().Register<GCScreenTransition>("GCScreenTransition");
-}
-
 }  // namespace host

@@ -34,7 +34,4 @@ class GCScreenTransition : public engine::Component, public engine::ImageEffect 
   EmptyDelegate callback;
 };
 
-// Registers the template components of this folder; called once at start-up.
-void register_assets_components();
-
 }  // namespace host

@@ -1,4 +1,5 @@
 #include "host/assets/request_dispatchers.h"
+#include "host/assets/bind_assets.h"
 
 #include "host/script/delegate_bridge.h"
 

@@ -61,8 +61,4 @@ GC_REQUEST_DISPATCHER(GCAsyncLoadPrefabCompleteDispatcher, AsyncLoadPrefabReques
 GC_REQUEST_DISPATCHER(GCAsyncLoadPrefabProgressDispatcher, AsyncLoadPrefabRequest);
 #undef GC_REQUEST_DISPATCHER
 
-// The asset layer's rows of the dispatcher table, in table order; added to GCDelegate by
-// register_assets_links.
-void AddRequestRows(script::DispatcherTable& table);
-
 }  // namespace host

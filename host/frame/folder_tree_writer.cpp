@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/file_read.h"
 #include "host/frame/error.h"
 
 namespace host {
@@ -54,10 +55,9 @@ void PackInto(FolderTreeWriter& w, const fs::path& folder) {
             [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   for (const auto& e : entries) {
     if (e.is_directory() || !e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    if (!in) throw Error("Failed to read '" + e.path().string() + "'.");
-    std::string content(std::istreambuf_iterator<char>(in), {});
-    w.AddFile(e.path().filename().string(), content);
+    std::optional<std::string> content = engine::ReadFileText(e.path().string());
+    if (!content) throw Error("Failed to read '" + e.path().string() + "'.");
+    w.AddFile(e.path().filename().string(), *content);
   }
   for (const auto& e : entries) {
     if (e.is_symlink() || !e.is_directory()) continue;

@@ -7,6 +7,8 @@
 #include "engine/physics/physics.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 
 namespace host {
 
@@ -15,19 +17,19 @@ GCHelp& GCHelp::Instance() {
   return *p;
 }
 
-GCHelp::GCHelp()
-    : has_resource_(&engine::Resources::Exists),
-      dispose_script_handle_([](ScriptHandle& h) { h.Dispose(); }) {}
+GCHelp::GCHelp() = default;
 
-void GCHelp::SetHasResourceHook(std::function<bool(const std::string&)> hook) {
-  has_resource_ = hook ? std::move(hook) : &engine::Resources::Exists;
+bool GCHelp::HasResource(const std::string& name) {
+  if (DeveloperRules* rules = HostModules::Instance().Find<DeveloperRules>())
+    return rules->HasResource(name);
+  return engine::Resources::Exists(name);
 }
 
-void GCHelp::SetDisposeScriptHandleHook(std::function<void(ScriptHandle&)> hook) {
-  if (hook)
-    dispose_script_handle_ = std::move(hook);
+void GCHelp::DisposeScriptHandle(ScriptHandle& handle) {
+  if (ScriptRuntime* scripts = HostModules::Instance().Find<ScriptRuntime>())
+    scripts->ReleaseHandle(handle);
   else
-    dispose_script_handle_ = [](ScriptHandle& h) { h.Dispose(); };
+    handle.Dispose();
 }
 
 int32_t GCHelp::RegisterStringId(const std::string& str) {
@@ -81,7 +83,7 @@ bool GCHelp::HasUIEventType(const std::string& event_type) const {
 }
 
 bool GCHelp::AddSoftDownload(const std::string& file_path, const std::string& resource_name) {
-  if (!has_resource_(resource_name)) return false;
+  if (!HasResource(resource_name)) return false;
   soft_download_dict[file_path] = resource_name;
   return true;
 }

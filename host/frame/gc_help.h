@@ -87,13 +87,6 @@ class GCHelp {
   const EmptyDelegate& SceneZoomStopCall() const { return scene_zoom_stop_call; }
   void SetSceneZoomStopCall(EmptyDelegate d) { Replace(scene_zoom_stop_call, std::move(d)); }
 
-  // Hooks for layers above this one. Whether the application package holds a resource
-  // (GCHiddenRule.HasResource); the engine's built-in resources until it is installed.
-  void SetHasResourceHook(std::function<bool(const std::string&)> hook);
-  // Releases one script callable of a replaced callback (GCPython.TryDisposePythonHandle);
-  // until it is installed, the handle's own Dispose.
-  void SetDisposeScriptHandleHook(std::function<void(ScriptHandle&)> hook);
-
   std::vector<std::string> string_id;
   EmptyDelegate android_click_back_call;
   Vector3Delegate scene_down_call, scene_up_call, scene_drag_start_call, scene_drag_update_call,
@@ -118,13 +111,16 @@ class GCHelp {
       if (!old.script) continue;
       bool kept = false;
       for (const auto& t : value.targets()) kept = kept || t.script == old.script;
-      if (!kept) dispose_script_handle_(*old.script);
+      if (!kept) DisposeScriptHandle(*old.script);
     }
     field = std::move(value);
   }
 
-  std::function<bool(const std::string&)> has_resource_;
-  std::function<void(ScriptHandle&)> dispose_script_handle_;
+  // Whether the application package holds a resource: the developer rules' answer, or the
+  // engine's built-in resources without them.
+  static bool HasResource(const std::string& name);
+  // Through the script bridge while it runs; the handle's own Dispose without it.
+  static void DisposeScriptHandle(ScriptHandle& handle);
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/core/application.h"
+#include "engine/core/file_read.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/web/web_request.h"
@@ -15,13 +16,14 @@
 #include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
-#include "host/frame/startup_links.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 
 namespace host {
 
 namespace {
-void RunLink(const std::function<void()>& link) {
-  if (link) link();
+void RunStep(Step step) {
+  HostModules::Instance().RunStep(step);
 }
 }  // namespace
 
@@ -33,6 +35,7 @@ void GCInit::OnStart() {
   Guard([&] {
     engine::SceneManager::Instance().DontDestroyOnLoad(gameObject());
     GCIO::Instance().StartFileLog();
+    HostModules::Instance().CheckProviders();
     if (ShouldPlayIntro())
       PlayIntroVideo();
     else
@@ -57,13 +60,15 @@ void GCInit::PlayIntroVideo() {
   bool playing = false;
   try {
     engine::GameObject* vp = engine::SceneManager::Instance().Find("VideoPlayer");
-    if (!vp) throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
-    auto& play = StartupLinks::Instance().play_intro_video;
+    if (!vp)
+      throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
+    IntroVideo* video = HostModules::Instance().Find<IntroVideo>();
     engine::WeakRef<engine::Component> self(this);
-    if (!play || !play(*vp, [self] {
+    if (!video || !video->Play(*vp, [self] {
           if (auto* c = self.GetLive()) static_cast<GCInit*>(c)->StartGame();
         }))
-      throw std::runtime_error("Failed to play the intro video: 'VideoPlayer' has no video component.");
+      throw std::runtime_error(
+          "Failed to play the intro video: 'VideoPlayer' has no video component.");
     playing = true;
     video_played_ = true;
   } catch (const std::exception& e) {
@@ -76,26 +81,28 @@ void GCInit::PlayIntroVideo() {
 void GCInit::StartGame() {
   if (chain_done_) return;
   chain_done_ = true;
-  auto& links = StartupLinks::Instance();
   Guard([&] {
     engine::Application::Instance().SetSleepTimeout(engine::Application::kNeverSleep);
-    if (video_played_) Guard([&] { RunLink(links.unload_intro_video); });
+    if (video_played_)
+      Guard([&] {
+        if (IntroVideo* video = HostModules::Instance().Find<IntroVideo>()) video->Unload();
+      });
     Guard([&] {
       auto& sm = engine::SceneManager::Instance();
       for (const char* name : {"Canvas", "EventSystem"})
         if (engine::GameObject* go = sm.Find(name)) sm.Destroy(go);
     });
-    Guard([&] { RunLink(links.audio_init); });
-    RunLink(links.hidden_rule_init);
-    RunLink(links.os_wrapper_init);
+    Guard([&] { RunStep(Step::kAudioInit); });
+    RunStep(Step::kHiddenRuleInit);
+    RunStep(Step::kOSWrapperInit);
     engine::StreamingAssets::Init();
     GCTime::Instance().Start();
-    RunLink(links.send_join_step_10);
-    RunLink(links.python_start);
-    RunLink(links.net_start);
-    RunLink(links.update_start);
-    RunLink(links.install_upload_hooks);
-    RunLink(links.ui_stage_on);
+    RunStep(Step::kSendJoinStep10);
+    RunStep(Step::kPythonStart);
+    RunStep(Step::kNetStart);
+    RunStep(Step::kUpdateStart);
+    RunStep(Step::kInstallUploadHooks);
+    RunStep(Step::kUIStageOn);
   });
 }
 
@@ -107,7 +114,7 @@ void GCInit::OnUpdate() {
 }
 
 void GCInit::OnLateUpdate() {
-  RunLink(StartupLinks::Instance().hidden_rule_late_update);
+  RunStep(Step::kHiddenRuleLateUpdate);
 }
 
 void GCInit::OnFocus(bool focus) {
@@ -122,11 +129,10 @@ void GCInit::OnPause(bool pause) {
 }
 
 void GCInit::OnDestroy() {
-  auto& links = StartupLinks::Instance();
   GCASync::Instance().Stop();
-  RunLink(links.net_stop);
-  RunLink(links.prefab_stop);
-  RunLink(links.python_stop);
+  RunStep(Step::kNetStop);
+  RunStep(Step::kPrefabStop);
+  RunStep(Step::kPythonStop);
   GCIO::Instance().Stop();
 }
 
@@ -137,12 +143,9 @@ void GCInit::HttpUpload(const std::string& url, const std::string& relative_file
     GCIO::Instance().WriteLine("Http Unload not exists file(" + relative_file_path + ")");
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Failed to open '" + path + "' for reading.");
-  auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                      std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error("Failed to read '" + path + "'.");
-  StartUpload(url, bytes);
+  std::optional<std::vector<uint8_t>> content = engine::ReadFileBytes(path);
+  if (!content) throw Error("Failed to open '" + path + "' for reading.");
+  StartUpload(url, std::make_shared<std::vector<uint8_t>>(std::move(*content)));
 }
 
 void GCInit::HttpUploadEx(const std::string& url, const ByteArray& bytes) {

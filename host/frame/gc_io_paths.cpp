@@ -7,14 +7,14 @@
 #include "engine/core/application.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<bool (*)()> g_is_develop{nullptr};
 
 constexpr int32_t kMaxNameBytes = 102400;
 
@@ -69,10 +69,6 @@ std::string Join(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void GCIO::SetIsDevelopHook(bool (*is_develop)()) {
-  g_is_develop = is_develop;
-}
-
 std::string GCIO::GetExistFolderFilePath(const std::string& relative_file_path) {
   std::string root = engine::Application::Instance().persistentDataPath();
   std::string full = root + "/" + relative_file_path;
@@ -97,8 +93,8 @@ bool GCIO::TestFolderCanWrite(const std::string& folder_path) {
     if (!out) throw Error("Failed to write '" + path + "'.");
     return true;
   } catch (const std::exception& e) {
-    auto is_develop = g_is_develop.load();
-    if (is_develop && is_develop()) WriteLine(FullErrorText(e));
+    DeveloperRules* rules = HostModules::Instance().Find<DeveloperRules>();
+    if (rules && rules->IsDevelop()) WriteLine(FullErrorText(e));
     return false;
   }
 }

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "host/frame/gc_io.h"
-#include "host/frame/gc_io_links.h"
 #include "host/frame/gc_time.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 #include "host/frame/utf16.h"
 
 namespace host {
@@ -60,10 +61,8 @@ void GCIO::SetHost(std::optional<std::string> new_host) {
 void GCIO::StartNetLog() {
   std::lock_guard lk(mu_);
   if (socket) return;
-  const GCIOLinks& links = GCIOLinks::Instance();
-  if (links.make_io_tool_link) {
-    socket = links.make_io_tool_link(kBuffSize, kHeadSize, kMaxSendChunkCount);
-  }
+  if (NetServices* net = HostModules::Instance().Find<NetServices>())
+    socket = net->MakeIOToolLink(kBuffSize, kHeadSize, kMaxSendChunkCount);
   if (!socket) socket = std::make_unique<OfflineIOToolLink>(kBuffSize, kMaxSendChunkCount);
   GCTime& time = GCTime::Instance();
   time.SetUpdateCallback(time.UpdateCallback() +
@@ -74,7 +73,7 @@ void GCIO::StartNetLog() {
 
 void GCIO::UpdateIOCommand() {
   FlushWarnReports();
-  const GCIOLinks& links = GCIOLinks::Instance();
+  const HostModules& modules = HostModules::Instance();
   std::vector<std::string> commands;
   {
     std::lock_guard lk(mu_);
@@ -88,7 +87,8 @@ void GCIO::UpdateIOCommand() {
       connect_time = static_cast<int32_t>(now);
       connect_version = sethost_version;
       if (!host || host->empty()) return;
-      const int32_t game_id = links.game_id ? links.game_id() : 11;
+      DeveloperRules* rules = modules.Find<DeveloperRules>();
+      const int32_t game_id = rules ? rules->GameId() : 11;
       const auto port = static_cast<int32_t>(static_cast<uint32_t>(game_id) * 1000u + 1u);
       socket->Connect(*host, port, EmptyDelegate::Member<&GCIO::AfterConnectIOTool>(this),
                       EmptyDelegate());
@@ -107,17 +107,16 @@ void GCIO::UpdateIOCommand() {
   }
   // Outside the lock: the script may log, or even change the IO tool host.
   for (const std::string& command : commands) {
-    if (links.call_python_module_function) {
-      links.call_python_module_function("Client.GCGM", "gm_command_call_by_c", command);
-    }
+    if (ScriptRuntime* scripts = modules.Find<ScriptRuntime>())
+      scripts->CallModuleFunction("Client.GCGM", "gm_command_call_by_c", command);
   }
 }
 
 void GCIO::AfterConnectIOTool() {
   std::lock_guard lk(mu_);
   if (!socket) return;
-  const GCIOLinks& links = GCIOLinks::Instance();
-  std::vector<uint8_t> frame = MakeFrame(links.io_tool_name ? links.io_tool_name() : "");
+  ClientRelease* release = HostModules::Instance().Find<ClientRelease>();
+  std::vector<uint8_t> frame = MakeFrame(release ? release->IOToolName() : "");
   socket->SyncSend(frame.data(), static_cast<int32_t>(frame.size()));
 }
 

@@ -4,7 +4,8 @@
 
 #include "host/frame/gc_auto.h"
 #include "host/frame/gc_io.h"
-#include "host/frame/gc_io_links.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 #include "host/frame/utf16.h"
 
 namespace host {
@@ -106,17 +107,19 @@ std::optional<GCIO::PendingReport> GCIO::SendWarnLocked() {
 }
 
 void GCIO::SendReport(const PendingReport& report) {
-  const GCIOLinks& links = GCIOLinks::Instance();
+  const HostModules& modules = HostModules::Instance();
   // The release number belongs to the update flow; it is read here, outside the log's lock.
-  const int32_t release_number = links.release_number ? links.release_number() : 0;
+  ClientRelease* release = modules.Find<ClientRelease>();
+  const int32_t release_number = release ? release->ReleaseNumber() : 0;
   const std::string query = "compile_time=" + std::to_string(GCAuto::CodeCompileTime) +
                             "&release_number=" + std::to_string(release_number) +
                             "&role_id=" + std::to_string(report.role_id) +
                             "&season_id=" + std::to_string(report.season_id) +
                             "&warn=" + report.text;
-  if (!links.http_access) return;
+  NetServices* net = modules.Find<NetServices>();
+  if (!net) return;
   try {
-    WarnReportRequest* request = links.http_access(report.host, report.url, EscapeUriString(query));
+    WarnReportRequest* request = net->HttpAccess(report.host, report.url, EscapeUriString(query));
     if (request) request->SetWarnOnWWWFail(false);
   } catch (const std::exception& e) {
     // File only: a failing report must not feed the watcher another warning about itself.

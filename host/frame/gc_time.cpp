@@ -4,6 +4,7 @@
 
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
 
 namespace host {
 
@@ -43,7 +44,8 @@ void GCTime::Update() {
       GCIO::Instance().WriteLine(FullErrorText(e));
     }
   }
-  if (net_update_) net_update_();
+  // The network driver's step runs after the per-frame delegate, outside its guard.
+  HostModules::Instance().RunStep(Step::kNetUpdate);
 }
 
 void GCTime::OnApplicationFocus(bool focus) {

@@ -36,10 +36,6 @@ class GCTime {
   int32_t ServerUnixTime() const;
   void SetServerUnixTime(int32_t value);
 
-  // The network driver's per-frame step, installed by the networking layer, run after the
-  // per-frame delegate outside its guard.
-  void SetNetUpdate(EmptyDelegate d) { net_update_ = std::move(d); }
-
   int32_t update_cnt = 0;
   int32_t update_jap = 0;
   int32_t client_up_msecond = 0;
@@ -57,7 +53,6 @@ class GCTime {
  private:
   GCTime() = default;
   void TakeTimeSample();
-  EmptyDelegate net_update_;
 };
 
 }  // namespace host

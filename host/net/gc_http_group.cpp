@@ -7,7 +7,8 @@
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
-#include "host/net/net_links.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 
 namespace host {
 
@@ -158,19 +159,19 @@ void GCHttpGroup::StartCheckNetwork() {
 void GCHttpGroup::CheckNetworkStep() {
   if (!ping_www || !ping_www->isDone()) return;
   GCTime& t = GCTime::Instance();
-  const NetLinks& links = NetLinks::Instance();
+  DeveloperRules* rules = HostModules::Instance().Find<DeveloperRules>();
   if (!ping_www->isError()) {
     ping_www.reset();
     t.SetSecondCallback(t.SecondCallback() -
                         EmptyDelegate::Member<&GCHttpGroup::CheckNetworkStep>(this));
     GCIO::Instance().WriteLine("network is ok");
-    if (links.set_net_text) links.set_net_text(std::nullopt);
+    if (rules) rules->SetNetText(std::nullopt);
     return;
   }
   if (t.ClientUpSecond() % 10 == 0)
     GCIO::Instance().WriteFileLine("network is bad " + ping_www->url() + "|" + ping_www->error());
   StartPing();
-  if (links.set_net_text) links.set_net_text("bad_network");
+  if (rules) rules->SetNetText("bad_network");
 }
 
 }  // namespace host

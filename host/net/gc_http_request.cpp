@@ -6,10 +6,12 @@
 #include "engine/web/web_request.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_async.h"
+#include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_http_group.h"
-#include "host/net/net_links.h"
 
 namespace host {
 
@@ -33,8 +35,9 @@ GCHttpRequest::~GCHttpRequest() {
 }
 
 bool GCHttpRequest::IsInResource() const {
-  const NetLinks& links = NetLinks::Instance();
-  return resources_name && links.has_resource && links.has_resource(*resources_name);
+  if (!resources_name) return false;
+  DeveloperRules* rules = HostModules::Instance().Find<DeveloperRules>();
+  return rules && rules->HasResource(*resources_name);
 }
 
 int32_t GCHttpRequest::GetWWWDownloadSize() const {
@@ -47,9 +50,7 @@ bool GCHttpRequest::CheckResources(bool& bRequestError) {
   try {
     if (!IsInResource()) return false;
     if (need_soft_download) {
-      const NetLinks& links = NetLinks::Instance();
-      if (links.add_soft_download)
-        links.add_soft_download(download_file_path.value_or(""), *resources_name);
+      GCHelp::Instance().AddSoftDownload(download_file_path.value_or(""), *resources_name);
       return true;
     }
     std::optional<std::vector<uint8_t>> data =

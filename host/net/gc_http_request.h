@@ -11,7 +11,7 @@
 #include "engine/web/web_request.h"
 #include "host/frame/delegate.h"
 #include "host/frame/gc_async_task.h"
-#include "host/frame/gc_io_links.h"
+#include "host/frame/host_services.h"
 
 namespace host {
 

@@ -283,12 +283,10 @@ void BindRunControls(py::module_& m) {
 
 }  // namespace
 
-void LinkEngineModule() {}
+void BindEngineModule(py::module_& m) {
+  BindValues(m);
+  BindScene(m);
+  BindRunControls(m);
+}
 
 }  // namespace host::script
-
-PYBIND11_EMBEDDED_MODULE(Engine, m) {
-  host::script::BindValues(m);
-  host::script::BindScene(m);
-  host::script::BindRunControls(m);
-}

@@ -15,6 +15,7 @@
 #include "host/frame/gc_lock.h"
 #include "host/frame/gc_log.h"
 #include "host/frame/gc_time.h"
+#include "host/frame/host_modules.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/script_bindings.h"
@@ -186,6 +187,8 @@ void BindHelpers(py::module_& m) {
   def_callback_field(help, "operate_ui_call", &GCHelp::operate_ui_call);
   def_callback_field(help, "application_focus_call", &GCHelp::application_focus_call);
   def_callback_field(help, "application_pause_call", &GCHelp::application_pause_call);
+  // Folders above add their operations of GCHelp here (the UI toolkit's, for one).
+  HostModules::Instance().ExtendClass(m, "GCHelp", help);
 
   py::enum_<ScanPathResult>(m, "ScanPathResult")
       .value("none", ScanPathResult::none)

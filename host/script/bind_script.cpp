@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/frame/host_modules.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_delegate.h"
@@ -20,11 +21,6 @@ namespace py = pybind11;
 using script::def_instance;
 
 namespace {
-
-std::vector<std::pair<const char*, ScriptBinder>>& Binders() {
-  static auto* list = new std::vector<std::pair<const char*, ScriptBinder>>;
-  return *list;
-}
 
 // Applies f to the delegate held by a delegate value of any kind; false for other values.
 template <class F, class... Kinds>
@@ -126,33 +122,22 @@ void BindPython(py::module_& m) {
 
 }  // namespace
 
-void AddScriptBinder(const char* folder, ScriptBinder bind) {
-  for (const auto& b : Binders())
-    if (b.second == bind) return;
-  Binders().emplace_back(folder, bind);
-}
-
 void bind_script(py::module_& m) {
   BindPython(m);
   bind_formats(m);
 }
 
-}  // namespace host
-
-PYBIND11_EMBEDDED_MODULE(Host, m) {
-  pybind11::register_exception_translator([](std::exception_ptr p) {
+void script::BindHostModule(py::module_& m) {
+  py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const host::DivideByZero& e) {
+    } catch (const DivideByZero& e) {
       PyErr_SetString(PyExc_ZeroDivisionError, e.what());
     }
   });
-  host::BindDelegateValues(m);
-  host::bind_frame(m);
-  host::bind_script(m);
-  for (const auto& b : host::Binders()) b.second(m);
+  BindDelegateValues(m);
+  // The frame's and the bridge's classes come first: every folder above builds on them.
+  HostModules::Instance().BindScripts(m);
 }
 
-namespace host::script {
-void LinkHostModule() {}
-}  // namespace host::script
+}  // namespace host

@@ -14,4 +14,10 @@ void def_instance(Cls& cls) {
       pybind11::return_value_policy::reference);
 }
 
+// The class object of T that a lower folder's bindings defined, to add operations to.
+template <class T>
+pybind11::class_<T> ExtendClass(pybind11::handle cls) {
+  return pybind11::reinterpret_borrow<pybind11::class_<T>>(cls);
+}
+
 }  // namespace host::script

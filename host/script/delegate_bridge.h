@@ -20,6 +20,8 @@
 #include "host/frame/delegate.h"
 #include "host/script/safe_dispatcher.h"
 
+// Hidden like the pybind11 types these templates hold, so that their closures may hold them.
+#pragma GCC visibility push(hidden)
 namespace host::script {
 
 namespace py = pybind11;
@@ -281,6 +283,7 @@ void def_op(Cls& cls, const char* name, const Extra&... extra) {
 }
 
 }  // namespace host::script
+#pragma GCC visibility pop
 
 namespace pybind11::detail {
 

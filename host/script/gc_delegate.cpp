@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_byte_array.h"
 #include "host/script/gc_python.h"
@@ -37,19 +38,8 @@ void GCDelegate::RegDelegateForPython() {
   t.Register<GCVector3Dispatcher>("Vector3Delegate", "GCVector3Dispatcher");
   t.Register<GCIntVector3Dispatcher>("IntVector3Delegate", "GCIntVector3Dispatcher");
   // The UI toolkit, the tweening library and the asynchronous requests live above the
-  // bridge: their layers add their rows, kept in table order.
-  for (const LayerRows& rows : layer_rows_) rows.add(t);
-  registered_ = true;
-}
-
-void GCDelegate::AddRows(const char* layer, int first_row, RowAdder add) {
-  if (!add) return;
-  for (const LayerRows& rows : layer_rows_)
-    if (rows.layer == layer) return;
-  auto at = std::upper_bound(layer_rows_.begin(), layer_rows_.end(), first_row,
-                             [](int row, const LayerRows& r) { return row < r.first_row; });
-  layer_rows_.insert(at, LayerRows{layer, first_row, add});
-  if (registered_) add(script::DispatcherTable::Instance());
+  // bridge: their folders declared their rows.
+  HostModules::Instance().AddAllDispatcherRows(t);
 }
 
 // ---- SafeDispatcher ----

@@ -15,20 +15,13 @@ class DispatcherTable;
 // Hidden like the script types it names (the dispatcher table), as pybind11 requires.
 class __attribute__((visibility("hidden"))) GCDelegate {
  public:
-  // A layer above the bridge adds the rows of its own callback kinds through one of these.
-  using RowAdder = void (*)(script::DispatcherTable& table);
-
   static GCDelegate& Instance();
 
   // Registers the callback kinds that exist in this build with their dispatchers, in table
-  // order: the bridge's own rows, then the layers' rows by their place in the table.
+  // order: the bridge's own rows, then the rows of the folders above it, which they declared
+  // in HostModules, in folder order (the UI toolkit's before the asset requests').
   // Called once by GCPython.Start after the interpreter started.
   void RegDelegateForPython();
-  // Layers above the bridge contribute their rows here at start-up, before GCPython.Start
-  // (the bridge cannot name their types); first_row is the table number of the layer's first
-  // row, so the order does not depend on which layer registers first. A layer adds once; a
-  // repeat is ignored. Rows added after the registration ran are registered at once.
-  void AddRows(const char* layer, int first_row, RowAdder add);
   // Switch offered to scripts; no host code reads it.
   void LockDelegate() { delegate_locked = true; }
 
@@ -36,14 +29,6 @@ class __attribute__((visibility("hidden"))) GCDelegate {
 
  private:
   GCDelegate() = default;
-
-  struct LayerRows {
-    std::string layer;
-    int first_row;
-    RowAdder add;
-  };
-  std::vector<LayerRows> layer_rows_;  // by first_row
-  bool registered_ = false;
 };
 
 }  // namespace host

@@ -100,8 +100,7 @@ void GCPython::Start() {
 // Isolated from the machine: no environment, no site packages, no user folders; the
 // search path is the three folders of the installation from the first import on.
 void GCPython::StartInterpreter() {
-  script::LinkHostModule();
-  script::LinkEngineModule();
+  script::AppendBuiltinModules();
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   config.site_import = 0;

@@ -6,9 +6,7 @@
 
 #include "engine/core/player.h"
 #include "host/frame/error.h"
-#include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
-#include "host/frame/startup_links.h"
 #include "host/script/gc_python.h"
 #include "host/script/script_error.h"
 
@@ -45,16 +43,6 @@ bool RunScriptFile(const std::string& path, std::string* error) {
   } catch (const std::exception& e) {
     return fail(FullErrorText(e));
   }
-}
-
-void register_script_links() {
-  StartupLinks& links = StartupLinks::Instance();
-  links.python_start = [] { GCPython::Instance().Start(); };
-  links.python_stop = [] { GCPython::Instance().Stop(); };
-  // Callbacks replaced in GCHelp release their script callables while the interpreter runs.
-  GCHelp::Instance().SetDisposeScriptHandleHook([](ScriptHandle& h) {
-    if (GCPython::Instance().IsRunning()) h.Dispose();
-  });
 }
 
 }  // namespace host

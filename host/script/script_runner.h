@@ -1,5 +1,5 @@
-// Entry points of the script bridge for the player: running a script file in the embedded
-// interpreter (gchost --script) and installing the interpreter's start and stop links.
+// Running a script file in the embedded interpreter on the main thread: what gchost --script
+// does after the start hook.
 #pragma once
 
 #include <string>
@@ -10,8 +10,5 @@ namespace host {
 // (the script's traceback) when it cannot be read or raises. SystemExit(code) quits the run
 // with that code.
 bool RunScriptFile(const std::string& path, std::string* error);
-
-// Installs GCPython.Start and Stop into the start-up chain and the stop order.
-void register_script_links();
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/file_read.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -52,11 +53,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Failed to open '" + path + "' for reading.");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error("Failed to read '" + path + "'.");
-  return text;
+  std::optional<std::string> text = engine::ReadFileText(path);
+  if (!text) throw Error("Failed to open '" + path + "' for reading.");
+  return std::move(*text);
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {

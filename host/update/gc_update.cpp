@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/core/application.h"
+#include "engine/core/file_read.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_auto.h"
 #include "host/frame/gc_io.h"
@@ -56,12 +57,9 @@ std::string Text(const ByteArray& b) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Failed to open '" + path + "' for reading.");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error("Failed to read '" + path + "'.");
-  return bytes;
+  std::optional<std::vector<uint8_t>> bytes = engine::ReadFileBytes(path);
+  if (!bytes) throw Error("Failed to open '" + path + "' for reading.");
+  return std::move(*bytes);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/assets/assets_links.h"
-#include "host/frame/startup_links.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_python.h"
 #include "host/script/script_modules.h"
 #include "tests/assets/host_assets_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ class BindAssetsTest : public gctest::HostAssetsFixture {
   // Starts the host's interpreter (so that dispatchers call scripts) with the asset layer
   // linked. Its library folder is the system's standard library of the same version.
   void StartPython() {
-    host::register_assets_links();
+    gctest::RegisterTestModules();
     std::string lib = internal.File("python/lib");
     std::filesystem::create_directories(lib);
     std::string version = std::to_string(PY_MAJOR_VERSION) + "." + std::to_string(PY_MINOR_VERSION);
@@ -66,9 +65,8 @@ class BindAssetsTest : public gctest::HostAssetsFixture {
 // A script loads a template with a dependency, instantiates it, releases it and sees the
 // archive counts fall to zero and the archives unload; the stop link forgets the records.
 TEST_F(BindAssetsTest, AScriptLoadsInstantiatesAndReleasesATemplate) {
-  host::register_assets_links();
-  host::script::LinkHostModule();
-  host::script::LinkEngineModule();
+  gctest::RegisterTestModules();
+  host::script::AppendBuiltinModules();
   MakeDependency("-d.ab", 4, 4);
   MakeTemplate("t.prefab.ab", {"-d.ab"});
   py::scoped_interpreter interpreter;
@@ -102,7 +100,7 @@ p.AsyncLoadPrefab(r)
   EXPECT_EQ(OpenArchives(), 0);
   Frames(20);  // the script's request (no handlers) finishes and registers the template
   EXPECT_EQ(host::GCPrefab::Instance().GetPrefabRefCount("t.prefab.ab"), 1);
-  host::StartupLinks::Instance().prefab_stop();
+  host::HostModules::Instance().RunStep(host::Step::kPrefabStop);
   EXPECT_TRUE(host::GCPrefab::Instance().prefab_ref_dict.empty());
   EXPECT_TRUE(host::GCPrefab::Instance().gc_ab_dict.empty());
 }
@@ -226,10 +224,13 @@ TEST_F(BindAssetsTest, RequestRowsFollowTheBridgeRowsAndUnregisteredKindsAreRefu
   std::vector<std::string> kinds;
   for (const auto& row : host::script::DispatcherTable::Instance().rows())
     kinds.push_back(row.kind + " " + row.dispatcher);
-  ASSERT_GE(kinds.size(), 17u);
+  ASSERT_GE(kinds.size(), 19u);
   EXPECT_EQ(kinds[10], "IntVector3Delegate GCIntVector3Dispatcher");
-  EXPECT_EQ(std::vector<std::string>(kinds.begin() + 11, kinds.begin() + 17),
+  // The UI toolkit's folder lies below the assets': its rows come first, as in the table.
+  EXPECT_EQ(std::vector<std::string>(kinds.begin() + 11, kinds.begin() + 19),
             (std::vector<std::string>{
+                "EventCallback0 GCEmptyDispatcher",
+                "EventCallback1 GCFguiParamDispatcher",
                 "AsyncLoadSceneCompleteHandler GCAsyncLoadSceneCompleteDispatcher",
                 "AsyncLoadSceneProgressHandler GCAsyncLoadSceneProgressDispatcher",
                 "AsyncUnloadSceneCompleteHandler GCAsyncUnloadSceneCompleteDispatcher",

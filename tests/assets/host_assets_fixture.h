@@ -13,6 +13,7 @@
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
 #include "tests/engine/asset_fixture.h"
+#include "tests/support/fake_services.h"
 
 namespace gctest {
 
@@ -37,7 +38,7 @@ class HostAssetsFixture : public AssetFixture {
     p.async_ab_dict.clear();
     p.async_load_ab_request.clear();
     p.SetGfxFolder(data.File("pub"), data.File("pri"));
-    p.SetGameLogicSource([] { return std::string("Game"); });
+    OfferFake<FakeClientRelease>().game_logic = "Game";
   }
 
   std::vector<std::string> Log() const {

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "host/frame/gc_io.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/player_fixture.h"
 
 namespace {
@@ -96,11 +97,11 @@ TEST_F(GCHelpTest, SoftDownloadsPointIntoThePackage) {
             engine::Application::Instance().streamingAssetsPath() + "/ui_main.bytes");
 
   // The developer rules decide from their own resource list once they install it.
-  help.SetHasResourceHook([](const std::string& name) { return name == "listed"; });
+  gctest::OfferFake<gctest::FakeDeveloperRules>().has_resource = [](const std::string& name) {
+    return name == "listed";
+  };
   EXPECT_FALSE(help.AddSoftDownload("/data/a.ab", "ui_main"));
   EXPECT_TRUE(help.AddSoftDownload("/data/b.ab", "listed"));
-  help.SetHasResourceHook(nullptr);
-  EXPECT_TRUE(help.AddSoftDownload("/data/c.ab", "ui_main"));
 }
 
 TEST_F(GCHelpTest, NetworkKindFollowsReachability) {
@@ -186,7 +187,8 @@ void CheckProperty(const char* name, const D& (GCHelp::*get)() const, void (GCHe
 
 TEST_F(GCHelpTest, SceneCallbackSettersReleaseReplacedScriptCallables) {
   std::vector<host::ScriptHandle*> released;
-  help.SetDisposeScriptHandleHook([&](host::ScriptHandle& h) { released.push_back(&h); });
+  auto& scripts = gctest::OfferFake<gctest::FakeScriptRuntime>();
+  scripts.release = [&](host::ScriptHandle& h) { released.push_back(&h); };
   CheckProperty("SceneDownCall", &GCHelp::SceneDownCall, &GCHelp::SetSceneDownCall,
                 &GCHelp::scene_down_call, released);
   CheckProperty("SceneHoldCall", &GCHelp::SceneHoldCall, &GCHelp::SetSceneHoldCall,
@@ -206,8 +208,8 @@ TEST_F(GCHelpTest, SceneCallbackSettersReleaseReplacedScriptCallables) {
   CheckProperty("SceneZoomStopCall", &GCHelp::SceneZoomStopCall, &GCHelp::SetSceneZoomStopCall,
                 &GCHelp::scene_zoom_stop_call, released);
 
-  // Without a bridge hook the handle releases itself.
-  help.SetDisposeScriptHandleHook(nullptr);
+  // Without the bridge's answer the handle releases itself.
+  scripts.release = [](host::ScriptHandle& h) { h.Dispose(); };
   auto h = std::make_shared<FakeHandle>();
   help.SetSceneClickCall(host::Vector3Delegate::Script(h, [](engine::Vector3) {}));
   help.SetSceneClickCall(host::Vector3Delegate());

@@ -10,39 +10,56 @@
 #include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
-#include "host/frame/startup_links.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 #include "tests/support/player_fixture.h"
 
 namespace {
 
 using host::GCInit;
-using host::StartupLinks;
+using host::HostModules;
+using host::Step;
 
-// Every link of the chain appends its name to the journal.
+struct FakeIntroVideo final : host::IntroVideo {
+  std::function<bool(engine::GameObject&, std::function<void()>)> play =
+      [](engine::GameObject&, std::function<void()>) { return false; };
+  std::function<void()> unload = [] {};
+  bool Play(engine::GameObject& vp, std::function<void()> on_ended) override {
+    return play(vp, std::move(on_ended));
+  }
+  void Unload() override { unload(); }
+};
+
+// Every step of the chain appends its name to the journal; the test stands in for the
+// folders that provide them.
 class GCInitTest : public gctest::PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    auto& l = StartupLinks::Instance();
-    l = StartupLinks{};
+    HostModules& m = HostModules::Instance();
+    m.SetStrict(true);
     auto rec = [this](const char* n) { return [this, n] { journal.push_back(n); }; };
-    l.audio_init = rec("audio");
-    l.hidden_rule_init = rec("hidden_rule");
-    l.os_wrapper_init = rec("os_wrapper");
-    l.send_join_step_10 = rec("join_10");
-    l.python_start = rec("python");
-    l.net_start = rec("net");
-    l.update_start = rec("update");
-    l.install_upload_hooks = rec("upload_hooks");
-    l.ui_stage_on = rec("ui_stage");
-    l.unload_intro_video = rec("unload_video");
-    l.net_stop = [this] { journal.push_back(std::string("net_stop log_open=") + LogOpen()); };
-    l.prefab_stop = [this] { journal.push_back(std::string("prefab_stop log_open=") + LogOpen()); };
-    l.python_stop = [this] { journal.push_back(std::string("python_stop log_open=") + LogOpen()); };
-  }
-  void TearDown() override {
-    StartupLinks::Instance() = StartupLinks{};
-    PlayerFixture::TearDown();
+    m.ProvideStep(Step::kAudioInit, rec("audio"));
+    m.ProvideStep(Step::kHiddenRuleInit, rec("hidden_rule"));
+    m.ProvideStep(Step::kOSWrapperInit, rec("os_wrapper"));
+    m.ProvideStep(Step::kSendJoinStep10, rec("join_10"));
+    m.ProvideStep(Step::kPythonStart, rec("python"));
+    m.ProvideStep(Step::kNetStart, rec("net"));
+    m.ProvideStep(Step::kUpdateStart, rec("update"));
+    m.ProvideStep(Step::kInstallUploadHooks, rec("upload_hooks"));
+    m.ProvideStep(Step::kUIStageOn, rec("ui_stage"));
+    m.ProvideStep(Step::kNetUpdate, [] {});
+    m.ProvideStep(Step::kHiddenRuleLateUpdate, [] {});
+    m.ProvideStep(Step::kNetStop,
+                  [this] { journal.push_back(std::string("net_stop log_open=") + LogOpen()); });
+    m.ProvideStep(Step::kPrefabStop,
+                  [this] { journal.push_back(std::string("prefab_stop log_open=") + LogOpen()); });
+    m.ProvideStep(Step::kPythonStop,
+                  [this] { journal.push_back(std::string("python_stop log_open=") + LogOpen()); });
+    auto video = std::make_unique<FakeIntroVideo>();
+    video->unload = rec("unload_video");
+    intro = video.get();
+    m.Offer<host::IntroVideo>(std::move(video));
   }
   static const char* LogOpen() { return host::GCIO::Instance().IsFileOpen() ? "1" : "0"; }
   GCInit* MakeInit() {
@@ -50,6 +67,7 @@ class GCInitTest : public gctest::PlayerFixture {
   }
   std::string Log() { return data.Read("gc_output.txt"); }
   std::vector<std::string> journal;
+  FakeIntroVideo* intro = nullptr;
   const std::vector<std::string> chain = {"audio",   "hidden_rule",  "os_wrapper",
                                           "join_10", "python",       "net",
                                           "update",  "upload_hooks", "ui_stage"};
@@ -57,7 +75,7 @@ class GCInitTest : public gctest::PlayerFixture {
 
 TEST_F(GCInitTest, FirstRunPlaysTheIntroAndRunsTheChainWhenItEnds) {
   std::function<void()> ended;
-  StartupLinks::Instance().play_intro_video = [&](engine::GameObject&, std::function<void()> f) {
+  intro->play = [&](engine::GameObject&, std::function<void()> f) {
     ended = std::move(f);
     return true;
   };
@@ -125,9 +143,9 @@ TEST_F(GCInitTest, AnIntroThatCannotStartIsLoggedAndDoesNotHoldTheChain) {
 
 TEST_F(GCInitTest, AFailingStepStopsTheRestButGuardedStepsDoNot) {
   data.Write("play_cg.json", "");
-  auto& l = StartupLinks::Instance();
-  l.audio_init = [] { throw std::runtime_error("no audio settings"); };
-  l.python_start = [] { throw std::runtime_error("unpack failed"); };
+  HostModules& m = HostModules::Instance();
+  m.ProvideStep(Step::kAudioInit, [] { throw std::runtime_error("no audio settings"); });
+  m.ProvideStep(Step::kPythonStart, [] { throw std::runtime_error("unpack failed"); });
   MakeInit();
   Frames(2);
   EXPECT_EQ(journal, (std::vector<std::string>{"hidden_rule", "os_wrapper", "join_10"}));

@@ -13,8 +13,8 @@
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "host/frame/gc_io.h"
-#include "host/frame/gc_io_links.h"
 #include "host/frame/gc_time.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace gctest {
@@ -125,19 +125,19 @@ class LogFixture : public ::testing::Test {
   void SetUp() override {
     engine::SetClock(&clock);
     engine::Application::Instance().Configure(app.path(), data.path(), internal.path());
-    host::GCIOLinks& links = host::GCIOLinks::Instance();
-    links.make_io_tool_link = [this](int32_t buff, int32_t head, int32_t max) {
+    FakeNetServices& net = OfferFake<FakeNetServices>();
+    net.make_link = [this](int32_t buff, int32_t head, int32_t max) {
       link.buff_size = buff, link.head_size = head, link.max_chunks = max;
       ++link.links_made;
-      return std::make_unique<FakeLink>(link, buff, max);
+      return std::unique_ptr<host::IOToolLink>(std::make_unique<FakeLink>(link, buff, max));
     };
-    links.http_access = [this](const std::string& h, const std::string& u,
-                               const std::string& q) -> host::WarnReportRequest* {
+    net.http_access = [this](const std::string& h, const std::string& u,
+                             const std::string& q) -> host::WarnReportRequest* {
       reports.push_back({h, u, q});
       requests.push_back(std::make_unique<RecordingRequest>());
       return requests.back().get();
     };
-    links.release_number = [] { return 2020062309; };
+    OfferFake<FakeClientRelease>().release_number = 2020062309;
     host::GCTime::Instance().Start();
     io().StartFileLog();
   }

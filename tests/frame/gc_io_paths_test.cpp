@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "host/frame/folder_tree_writer.h"
 #include "host/frame/gc_io.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -194,10 +195,6 @@ TEST_F(GCIOPathsTest, WriterRefusesNamesTheReaderWouldRefuse) {
   EXPECT_EQ(out.str(), "");
 }
 
-bool DevelopBuild() {
-  return true;
-}
-
 TEST_F(GCIOPathsTest, TestFolderCanWrite) {
   GCIO::Instance().StartFileLog();
   EXPECT_FALSE(GCIO::Instance().TestFolderCanWrite(data.path() + "/missing"));
@@ -208,9 +205,8 @@ TEST_F(GCIOPathsTest, TestFolderCanWrite) {
   internal.Write("plain", "x");
   EXPECT_FALSE(GCIO::Instance().TestFolderCanWrite(internal.File("plain")));
   EXPECT_EQ(data.Read("gc_output.txt").find("plain/test.txt"), std::string::npos);
-  GCIO::SetIsDevelopHook(&DevelopBuild);
+  gctest::OfferFake<gctest::FakeDeveloperRules>().develop = true;
   EXPECT_FALSE(GCIO::Instance().TestFolderCanWrite(internal.File("plain")));
-  GCIO::SetIsDevelopHook(nullptr);
   EXPECT_NE(data.Read("gc_output.txt").find("plain/test.txt"), std::string::npos);
 }
 

@@ -7,8 +7,10 @@ class GCIOToolTest : public LogFixture {
  protected:
   void SetUp() override {
     LogFixture::SetUp();
-    host::GCIOLinks::Instance().io_tool_name = [] { return "devbox.42"; };
-    host::GCIOLinks::Instance().call_python_module_function =
+    auto* release =
+        static_cast<FakeClientRelease*>(host::HostModules::Instance().Find<host::ClientRelease>());
+    release->io_tool_name = "devbox.42";
+    OfferFake<FakeScriptRuntime>().call =
         [this](const std::string& module, const std::string& function, const std::string& s) {
           commands.push_back(module + "." + function + "(" + s + ")");
         };
@@ -45,7 +47,7 @@ TEST_F(GCIOToolTest, SetHostCreatesOneLinkAndConnectsToGamePort) {
 }
 
 TEST_F(GCIOToolTest, GameIdGivesThePort) {
-  host::GCIOLinks::Instance().game_id = [] { return 12; };
+  OfferFake<FakeDeveloperRules>().game_id = 12;
   io().SetHost("h");
   Frame(1001);
   ASSERT_EQ(link.connects.size(), 1u);

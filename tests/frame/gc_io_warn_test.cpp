@@ -138,9 +138,10 @@ TEST_F(GCIOWarnTest, WithoutReportHostOnlyTheTimeLineUntilSetWarnReport) {
 }
 
 TEST_F(GCIOWarnTest, ReportSenderMayLogWithoutDeadlock) {
-  auto send = host::GCIOLinks::Instance().http_access;
-  host::GCIOLinks::Instance().http_access = [&](const std::string& h, const std::string& u,
-                                                const std::string& q) {
+  auto& net =
+      *static_cast<FakeNetServices*>(host::HostModules::Instance().Find<host::NetServices>());
+  auto send = net.http_access;
+  net.http_access = [&](const std::string& h, const std::string& u, const std::string& q) {
     host::WarnReportRequest* r = send(h, u, q);
     GCIO::Instance().WriteLine("GE_EXC, report failed");  // reported once: same digest after
     return r;
@@ -152,9 +153,10 @@ TEST_F(GCIOWarnTest, ReportSenderMayLogWithoutDeadlock) {
 
 TEST_F(GCIOWarnTest, ReportsFromOtherThreadsGoOutOnTheMainThread) {
   std::vector<std::thread::id> senders;
-  auto send = host::GCIOLinks::Instance().http_access;
-  host::GCIOLinks::Instance().http_access = [&](const std::string& h, const std::string& u,
-                                                const std::string& q) {
+  auto& net =
+      *static_cast<FakeNetServices*>(host::HostModules::Instance().Find<host::NetServices>());
+  auto send = net.http_access;
+  net.http_access = [&](const std::string& h, const std::string& u, const std::string& q) {
     senders.push_back(std::this_thread::get_id());
     return send(h, u, q);
   };

@@ -1,6 +1,7 @@
 #include "host/frame/gc_time.h"
 
 #include "host/frame/gc_io.h"
+#include "host/frame/host_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -120,13 +121,15 @@ TEST_F(GCTimeTest, AFailingSubscriberSkipsTheRestOfTheChainForThatFrameOnly) {
   host::GCIO::Instance().StartFileLog();
   Counter a, b;
   bool fail = true;
-  int net = 0;
+  // The step outlives the test in the registry, so it counts into a static.
+  static int net;
+  net = 0;
   t.SetUpdateCallback(t.UpdateCallback() + EmptyDelegate::Member<&Counter::Tick>(&a));
   t.SetUpdateCallback(t.UpdateCallback() + EmptyDelegate::Of(&fail, nullptr, [&] {
                         if (fail) throw std::runtime_error("subscriber failed");
                       }));
   t.SetUpdateCallback(t.UpdateCallback() + EmptyDelegate::Member<&Counter::Tick>(&b));
-  t.SetNetUpdate(EmptyDelegate::Of(nullptr, nullptr, [&] { ++net; }));
+  host::HostModules::Instance().ProvideStep(host::Step::kNetUpdate, [] { ++net; });
   Frame(16);
   fail = false;
   Frame(16);
@@ -140,7 +143,6 @@ TEST_F(GCTimeTest, AFailingSubscriberSkipsTheRestOfTheChainForThatFrameOnly) {
   Frame(16);
   EXPECT_EQ(a.n, 3);
   EXPECT_EQ(b.n, 1);
-  t.SetNetUpdate({});
 }
 
 TEST_F(GCTimeTest, RunFrameTimeIsTheBudgetSinceTheSample) {

@@ -6,11 +6,12 @@
 
 #include "engine/core/resources.h"
 #include "host/frame/base_help.h"
+#include "host/frame/gc_help.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_http_group.h"
 #include "host/net/gc_http_request.h"
-#include "host/net/net_links.h"
 #include "tests/net/http_fixture.h"
+#include "tests/support/fake_services.h"
 
 namespace gctest {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(HttpGroupTest, NetworkOutageHoldsRequestsUntilTheCheckFileArrives) {
   www.Write("a.txt", "A");
   group.SetPingURL(server->host_port() + "/ping.txt");
   std::vector<std::optional<std::string>> texts;
-  host::NetLinks::Instance().set_net_text = [&](const std::optional<std::string>& t) {
+  OfferFake<FakeDeveloperRules>().set_net_text = [&](const std::optional<std::string>& t) {
     texts.push_back(t);
   };
   Fault(R"({"cmd":"refuse","on":true})");
@@ -273,12 +274,8 @@ TEST_F(HttpGroupTest, StopOnAllPausesEverything) {
 TEST_F(HttpGroupTest, PackageFilesAreServedWithoutNetwork) {
   app.Write("streaming/res1.bytes", "from package");
   engine::StreamingAssets::Init();
-  std::vector<std::pair<std::string, std::string>> soft;
-  auto& links = host::NetLinks::Instance();
-  links.has_resource = [](const std::string& n) { return n == "res1" || n == "gone"; };
-  links.add_soft_download = [&](const std::string& p, const std::string& n) {
-    soft.emplace_back(p, n);
-    return true;
+  OfferFake<FakeDeveloperRules>().has_resource = [](const std::string& n) {
+    return n == "res1" || n == "gone";
   };
   Answers a;
   auto copy = group.HttpDownload(server->host_port(), "/res1", data.File("copy.bin"), "res1", true,
@@ -290,8 +287,9 @@ TEST_F(HttpGroupTest, PackageFilesAreServedWithoutNetwork) {
   ASSERT_TRUE(Drain());
   EXPECT_EQ(data.Read("copy.bin"), "from package");
   EXPECT_FALSE(data.Exists("soft.bin"));
-  EXPECT_EQ(soft,
-            (std::vector<std::pair<std::string, std::string>>{{data.File("soft.bin"), "res1"}}));
+  // The light download is left to the package: the host helpers record it.
+  EXPECT_EQ(host::GCHelp::Instance().soft_download_dict,
+            (std::map<std::string, std::string>{{data.File("soft.bin"), "res1"}}));
   EXPECT_EQ(GCHttpRequest::GetDownloadFromResourcesCnt(), 1);
   EXPECT_TRUE(a.got.empty());
   EXPECT_EQ(Requests("/res1"), 0);

@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "host/frame/gc_io.h"
-#include "host/frame/gc_io_links.h"
 #include "host/frame/gc_log.h"
+#include "host/frame/host_services.h"
 #include "host/net/gc_http_group.h"
-#include "host/net/net_startup.h"
 #include "tests/net/http_fixture.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -84,18 +85,17 @@ class IOToolTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    host::register_net_links();
+    RegisterTestModules();
   }
 };
 
 TEST_F(IOToolTest, GreetsStreamsTheLogAndTakesCommands) {
   FakeIOTool tool;
-  auto& links = host::GCIOLinks::Instance();
-  links.game_id = [&] { return tool.game_id(); };
-  links.io_tool_name = [] { return std::string("tool-x"); };
+  OfferFake<FakeDeveloperRules>().game_id = tool.game_id();
+  OfferFake<FakeClientRelease>().io_tool_name = "tool-x";
   std::vector<std::string> commands;
-  links.call_python_module_function = [&](const std::string& m, const std::string& f,
-                                          const std::string& c) {
+  OfferFake<FakeScriptRuntime>().call = [&](const std::string& m, const std::string& f,
+                                            const std::string& c) {
     commands.push_back(m + "." + f + ":" + c);
   };
   host::GCIO::Instance().WriteLine("before the link");  // not queued: no link yet

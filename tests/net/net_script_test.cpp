@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "host/net/gc_http_group.h"
-#include "host/net/net_startup.h"
 #include "tests/net/net_test_util.h"
 #include "tests/net/server_process.h"
 #include "tests/script/python_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -23,7 +23,7 @@ class NetScriptTest : public PythonFixture {
       setenv("GCHOST_BINARY_DIR", build.c_str(), 1);
     }
     PythonFixture::SetUp();
-    host::register_net_links();
+    RegisterTestModules();
     host::GCTime::Instance().Start();
     StartPython();
   }

@@ -4,10 +4,9 @@
 
 #include "engine/core/scene.h"
 #include "host/frame/gc_init.h"
-#include "host/frame/startup_links.h"
 #include "host/net/gc_http_group.h"
-#include "host/net/net_startup.h"
 #include "tests/net/http_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -16,11 +15,11 @@ class UploadTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    host::register_net_links();
+    RegisterTestModules();
     init =
         engine::SceneManager::Instance().CreateGameObject("GCInit")->AddComponent<host::GCInit>();
     init->set_enabled(false);  // its start hook (the whole start-up chain) is not under test
-    host::StartupLinks::Instance().install_upload_hooks();
+    host::HostModules::Instance().RunStep(host::Step::kInstallUploadHooks);
   }
   host::GCInit* init = nullptr;
 };

@@ -6,10 +6,9 @@
 #include "engine/core/scene.h"
 #include "engine/java/java_activity.h"
 #include "host/frame/gc_io.h"
-#include "host/frame/startup_links.h"
 #include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
-#include "host/platform/platform_links.h"
+#include "tests/support/modules_fixture.h"
 #include "tests/support/player_fixture.h"
 
 namespace gctest {
@@ -40,8 +39,8 @@ TEST_F(PlatformTest, ChineseLocaleAndPermissionAnswersPassThrough) {
                "methods": {"getPermissionStatus": {
                    "answers": [{"args": ["android.permission.RECORD_AUDIO"], "result": -1}],
                    "result": 0}}})");
-  host::register_platform_links();
-  host::StartupLinks::Instance().os_wrapper_init();
+  RegisterTestModules();
+  host::HostModules::Instance().RunStep(host::Step::kOSWrapperInit);
   host::OSImpl* os = host::OSWrapper::Instance().os_impl.get();
   ASSERT_NE(os, nullptr);
   EXPECT_EQ(os->GetCurrentLanguage(), "zh");

@@ -221,31 +221,3 @@ TEST_F(DelegateBridge, UnreleasedDispatcherAfterStopOnlyCounts) {
 
 }  // namespace
 }  // namespace gctest
-
-namespace gctest {
-namespace {
-
-// Layers add their rows in whatever order they are wired; the table keeps its own order.
-TEST(DelegateRows, LayerRowsFollowTheirTablePlaceNotTheirWiringOrder) {
-  auto& d = host::GCDelegate::Instance();
-  d.AddRows("late", 20, [](host::script::DispatcherTable& t) {
-    t.Register<host::GCEmptyDispatcher>("LateKind", "GCEmptyDispatcher");
-  });
-  d.AddRows("early", 12, [](host::script::DispatcherTable& t) {
-    t.Register<host::GCEmptyDispatcher>("EarlyKind", "GCEmptyDispatcher");
-  });
-  d.AddRows("early", 12, [](host::script::DispatcherTable& t) {
-    t.Register<host::GCEmptyDispatcher>("RepeatKind", "GCEmptyDispatcher");
-  });
-  d.RegDelegateForPython();
-  std::vector<std::string> kinds;
-  for (const auto& row : host::script::DispatcherTable::Instance().rows())
-    kinds.push_back(row.kind);
-  ASSERT_EQ(kinds.size(), 13u);
-  EXPECT_EQ(kinds[10], "IntVector3Delegate");
-  EXPECT_EQ(kinds[11], "EarlyKind");
-  EXPECT_EQ(kinds[12], "LateKind");
-}
-
-}  // namespace
-}  // namespace gctest

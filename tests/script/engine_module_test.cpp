@@ -3,9 +3,11 @@
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "host/frame/startup_links.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
 #include "host/script/script_runner.h"
 #include "tests/script/python_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -120,9 +122,10 @@ TEST_F(EngineModule, RunScriptFile) {
 }
 
 TEST(ScriptLinks, InstallsStartAndStop) {
-  host::register_script_links();
-  EXPECT_TRUE(static_cast<bool>(host::StartupLinks::Instance().python_start));
-  EXPECT_TRUE(static_cast<bool>(host::StartupLinks::Instance().python_stop));
+  RegisterTestModules();
+  EXPECT_TRUE(host::HostModules::Instance().HasStep(host::Step::kPythonStart));
+  EXPECT_TRUE(host::HostModules::Instance().HasStep(host::Step::kPythonStop));
+  EXPECT_NE(host::HostModules::Instance().Find<host::ScriptRuntime>(), nullptr);
 }
 
 }  // namespace

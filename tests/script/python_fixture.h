@@ -12,6 +12,7 @@
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
 #include "host/script/gc_python.h"
+#include "tests/support/modules_fixture.h"
 #include "tests/support/player_fixture.h"
 
 namespace gctest {
@@ -33,6 +34,7 @@ class PythonFixture : public PlayerFixture {
   static std::string Py4aPath() { return BinaryDir() + "/sample_app/resources/py4a.bytes"; }
 
   void StartPython() {
+    RegisterTestModules();
     host::GCPython::Instance().Start();
     ASSERT_TRUE(host::GCPython::Instance().IsRunning()) << Log();
   }

@@ -1,9 +1,8 @@
 // Scripts reaching the developer rules and the platform layer through Host.
 #include <gtest/gtest.h>
 
-#include "host/platform/platform_links.h"
-#include "host/update/update_links.h"
 #include "tests/script/python_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -16,8 +15,8 @@ class BindUpdateTest : public PythonFixture {
               "pkg\nop\nlogic\nh:1\ninterface_host_port 1.2.3.4:80\n");
     app.Write("activity.json", R"({"locale": {"language": "zh", "country": "CN"},
                                    "methods": {"getPermissionStatus": 3}})");
-    host::register_update_links();
-    host::register_platform_links();
+    RegisterTestModules();
+    RegisterTestModules();
     StartPython();
   }
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "host/frame/startup_links.h"
+#include <filesystem>
+
+#include "host/frame/host_modules.h"
 #include "host/platform/os_wrapper.h"
-#include "host/update/update_links.h"
+#include "tests/support/modules_fixture.h"
 #include "tests/update/update_fixture.h"
 
 namespace gctest {
@@ -203,8 +205,8 @@ TEST_F(HiddenRuleTest, FiveFingerGestureScalesWithTheFrameTime) {
 }
 
 TEST_F(HiddenRuleTest, LateUpdateLatchesAndCallsOnceOnAChainChange) {
-  host::register_update_links();
-  auto& late = host::StartupLinks::Instance().hidden_rule_late_update;
+  RegisterTestModules();
+  auto late = [] { host::HostModules::Instance().RunStep(host::Step::kHiddenRuleLateUpdate); };
   host::GCHiddenRule& r = Rule();
   int changes = 0;
   r.SetOpenChainChangeCallback(host::EmptyDelegate::Of(&changes, nullptr, [&] { ++changes; }));

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host/frame/startup_links.h"
+#include <filesystem>
+
 #include "host/platform/os_wrapper.h"
-#include "host/update/update_links.h"
+#include "tests/support/modules_fixture.h"
 #include "tests/update/update_fixture.h"
 
 namespace gctest {
@@ -23,8 +24,8 @@ class StartPanelTest : public UpdateFixture {
 
 TEST_F(StartPanelTest, PanelFillsTheScreenAndPicksTheBackgroundOfThePackage) {
   Resource("client_update_info", "zidirav2.google\nvosker\nl\nh:1\n");
-  host::register_update_links();
-  host::StartupLinks::Instance().hidden_rule_init();
+  RegisterTestModules();
+  host::HostModules::Instance().RunStep(host::Step::kHiddenRuleInit);
   host::GCHiddenRule& r = Rule();
   engine::ui::GComponent* panel = r.LanguageComponent();
   ASSERT_NE(panel, nullptr);
@@ -51,7 +52,7 @@ TEST_F(StartPanelTest, PanelFillsTheScreenAndPicksTheBackgroundOfThePackage) {
         << c.package;
   }
   EXPECT_FALSE(UIRoot::Instance().stageOn());
-  host::StartupLinks::Instance().ui_stage_on();
+  host::HostModules::Instance().RunStep(host::Step::kUIStageOn);
   EXPECT_TRUE(UIRoot::Instance().stageOn());
 }
 

@@ -1,4 +1,5 @@
-#include "host/update/ui_dispatchers.h"
+#include "host/ui/ui_dispatchers.h"
+#include "host/ui/bind_ui.h"
 
 #include "host/script/delegate_bridge.h"
 

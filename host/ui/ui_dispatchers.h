@@ -9,7 +9,7 @@
 
 #include "engine/ui/g_object.h"
 #include "host/script/safe_dispatcher.h"
-#include "host/update/ui_script_store.h"
+#include "host/ui/ui_script_store.h"
 
 namespace host {
 
@@ -38,8 +38,5 @@ class GC_SCRIPT_HIDDEN GCFguiParamDispatcher : public TypedDispatcher<engine::ui
   using TypedDispatcher::TypedDispatcher;
   void Invoke(engine::ui::EventContext* ec) override;
 };
-
-// The UI layer's rows of the dispatcher table, in table order.
-void AddUIRows(script::DispatcherTable& table);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/update/ui_script_store.h"
+#include "host/ui/ui_script_store.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Script bindings of the UI toolkit: the root and its stage, packages, objects with their
 // names, slots and children, text fields, controllers, event listeners and their contexts,
 // and GCHelp's operations that take UI objects.
-#include "host/update/bind_ui.h"
+#include "host/ui/bind_ui.h"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -13,12 +13,13 @@
 #include "engine/ui/ui_package.h"
 #include "engine/ui/ui_root.h"
 #include "host/frame/gc_help.h"
+#include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_delegate.h"
 #include "host/script/script_bindings.h"
 #include "host/script/script_ref.h"
-#include "host/update/ui_dispatchers.h"
-#include "host/update/ui_script_store.h"
+#include "host/ui/ui_dispatchers.h"
+#include "host/ui/ui_script_store.h"
 
 namespace host {
 
@@ -307,9 +308,8 @@ GObject* ObjectOrNull(py::handle h) {
   return h.is_none() ? nullptr : &h.cast<ObjRef&>().Live();
 }
 
-void BindHelpUI(py::module_& m) {
-  auto help = py::reinterpret_borrow<py::class_<GCHelp>>(m.attr("GCHelp"));
-  if (py::hasattr(help, "InitClickRoot")) return;
+// GCHelp's operations that take UI objects.
+void BindHelpUI(py::class_<GCHelp>& help) {
   help.def("InitClickRoot", &GCHelp::InitClickRoot)
       .def("SetCodingItemCallback",
            [](GCHelp& h, const ObjRef& item, int64_t panel_id, int64_t coding, int64_t param) {
@@ -322,17 +322,17 @@ void BindHelpUI(py::module_& m) {
 
 }  // namespace
 
+// Added to the class the frame's bindings define.
+void ExtendHelpForUI(py::module_& /*m*/, const py::handle& cls) {
+  auto help = script::ExtendClass<GCHelp>(cls);
+  BindHelpUI(help);
+}
+
 void bind_ui(py::module_& m) {
   BindObject(m);
   BindContext(m);
   BindController(m);
   BindRootAndPackages(m);
-  BindHelpUI(m);
-}
-
-void register_ui_script() {
-  AddScriptBinder("ui", &bind_ui);
-  GCDelegate::Instance().AddRows("ui", 12, &AddUIRows);
 }
 
 }  // namespace host

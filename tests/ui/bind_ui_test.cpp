@@ -5,8 +5,8 @@
 #include "engine/ui/ui_package.h"
 #include "engine/ui/ui_root.h"
 #include "host/script/delegate_bridge.h"
-#include "host/update/update_links.h"
 #include "tests/script/python_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -31,7 +31,7 @@ class BindUITest : public PythonFixture {
   void SetUp() override {
     PythonFixture::SetUp();
     app.Write("resources/UI/shop.json", kShopPackage);
-    host::register_update_links();
+    RegisterTestModules();
     StartPython();
     UIRoot::Instance().SetStageOn(true);
     // Builds the shop window under the root; BUTTON sits at root (30, 20) to (90, 50).

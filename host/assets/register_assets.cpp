@@ -1,0 +1,16 @@
+#include "host/assets/bind_assets.h"
+#include "host/assets/gc_prefab.h"
+#include "host/assets/gc_screen_transition.h"
+#include "host/frame/host_modules.h"
+
+namespace host {
+
+void RegisterAssets(HostModules& modules) {
+  modules.AddComponents(&engine::register_assets_components, {"Camera"});
+  modules.AddComponent<GCScreenTransition>("GCScreenTransition");
+  modules.AddScriptBinder(&bind_assets);
+  modules.AddDispatcherRows(&AddRequestRows);
+  modules.ProvideStep(Step::kPrefabStop, [] { GCPrefab::Instance().Stop(); });
+}
+
+}  // namespace host

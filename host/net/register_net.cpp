@@ -1,0 +1,54 @@
+#include "engine/core/scene.h"
+#include "host/frame/error.h"
+#include "host/frame/gc_init.h"
+#include "host/frame/host_modules.h"
+#include "host/frame/host_services.h"
+#include "host/net/gc_http_group.h"
+#include "host/net/gc_net.h"
+#include "host/net/gc_socket.h"
+
+namespace host {
+
+void bind_net(pybind11::module_& m);
+
+namespace {
+
+// The entry component whose start-up chain is running.
+GCInit* FindGCInit() {
+  GCInit* found = nullptr;
+  engine::SceneManager::Instance().ForEachComponent([&](engine::Component& c) {
+    if (!found && !c.IsDestroyed()) found = dynamic_cast<GCInit*>(&c);
+  });
+  return found;
+}
+
+class Services final : public NetServices {
+ public:
+  std::unique_ptr<IOToolLink> MakeIOToolLink(int32_t buff_size, int32_t head_size,
+                                             int32_t max_send_chunk_count) override {
+    return std::make_unique<GCSocket>(buff_size, head_size, max_send_chunk_count);
+  }
+  WarnReportRequest* HttpAccess(const std::string& host_port, const std::string& uri,
+                                const std::string& getp) override {
+    return GCHttpGroup::Instance().HttpAccess(host_port, uri, getp).get();
+  }
+};
+
+}  // namespace
+
+void RegisterNet(HostModules& modules) {
+  modules.AddScriptBinder(&bind_net);
+  modules.ProvideStep(Step::kNetStart, [] { GCNet::Instance().Start(); });
+  modules.ProvideStep(Step::kNetUpdate, [] { GCNet::Instance().Update(); });
+  modules.ProvideStep(Step::kNetStop, [] { GCNet::Instance().Stop(); });
+  modules.ProvideStep(Step::kInstallUploadHooks, [] {
+    GCInit* init = FindGCInit();
+    if (!init) throw Error("no GCInit to install the upload hooks of");
+    GCHttpGroup& group = GCHttpGroup::Instance();
+    group.upload_function = StringStringParamDelegate::Member<&GCInit::HttpUpload>(init);
+    group.uploadex_function = StringByteArrayParamDelegate::Member<&GCInit::HttpUploadEx>(init);
+  });
+  modules.Offer<NetServices>(std::make_unique<Services>());
+}
+
+}  // namespace host

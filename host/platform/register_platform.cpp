@@ -1,0 +1,13 @@
+#include "host/frame/host_modules.h"
+#include "host/platform/os_wrapper.h"
+
+namespace host {
+
+void bind_platform(pybind11::module_& m);
+
+void RegisterPlatform(HostModules& modules) {
+  modules.AddScriptBinder(&bind_platform);
+  modules.ProvideStep(Step::kOSWrapperInit, [] { OSWrapper::Instance().Init(); });
+}
+
+}  // namespace host

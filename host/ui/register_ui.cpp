@@ -1,0 +1,16 @@
+#include "engine/ui/ui_root.h"
+#include "host/frame/gc_help.h"
+#include "host/frame/host_modules.h"
+#include "host/ui/bind_ui.h"
+
+namespace host {
+
+void RegisterUI(HostModules& modules) {
+  modules.AddScriptBinder(&bind_ui);
+  modules.ExtendScriptClass("GCHelp", &ExtendHelpForUI);
+  modules.AddDispatcherRows(&AddUIRows);
+  modules.ProvideStep(Step::kUIStageOn, [] { engine::ui::UIRoot::Instance().SetStageOn(true); });
+  GCHelp::Instance().InstallUIHooks();
+}
+
+}  // namespace host
