@@ -59,6 +59,7 @@ bool GCHttpRequest::CheckResources(bool& bRequestError) {
       resources_name.reset();
       return false;
     }
+    if (download_file_path) SweepStaleDownloadParts(*download_file_path);
     ++download_from_resources_cnt;
     need_gzip_decompress = false;
     need_remove_metadata = false;
@@ -87,6 +88,7 @@ bool GCHttpRequest::CheckDone(bool& bRequestError) {
   }
   if (wait_state == WAIT_NETWORK_REACHABLE) {
     if (http_group.IsBlockNetwork()) return false;
+    if (download_file_path) SweepStaleDownloadParts(*download_file_path);
     www = engine::WebRequest::Get(url);
     www->Send();
     wait_state = WAIT_HTTP_RESPONSE;
