@@ -32,6 +32,14 @@ GCHttpRequest::~GCHttpRequest() {
   if (holds_slot_) --request_cnt;
 }
 
+void GCHttpRequest::Abandon() {
+  if (holds_slot_) --request_cnt;
+  holds_slot_ = false;
+  www.reset();
+  TryDisposeScriptHandles(after_response);
+  after_response = ByteArrayParamDelegate();
+}
+
 bool GCHttpRequest::IsInResource() const {
   const NetLinks& links = NetLinks::Instance();
   return resources_name && links.has_resource && links.has_resource(*resources_name);

@@ -1,4 +1,5 @@
-// Tunable limits of the HTTP layer: how far a gzip answer may inflate.
+// Tunable limits of the HTTP layer: how far a gzip answer may inflate, and how long quitting
+// waits for the requests that only report to a server.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ struct NetSettings {
   }
   // A gzip answer that inflates beyond this fails as corrupt instead of exhausting memory.
   uint64_t max_inflate_bytes = 256ull << 20;
+  // Real time that quitting gives pending reports and join steps to reach their server.
+  int64_t quit_wait_ms = 2000;
 };
 
 }  // namespace host

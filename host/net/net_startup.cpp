@@ -9,6 +9,7 @@
 #include "host/net/gc_http_group.h"
 #include "host/net/gc_net.h"
 #include "host/net/gc_socket.h"
+#include "host/net/net_settings.h"
 #include "host/script/script_bindings.h"
 
 namespace host {
@@ -32,7 +33,10 @@ void register_net_links() {
   AddScriptBinder("net", &bind_net);
   StartupLinks& links = StartupLinks::Instance();
   links.net_start = [] { GCNet::Instance().Start(); };
-  links.net_stop = [] { GCNet::Instance().Stop(); };
+  links.net_stop = [] {
+    GCNet::Instance().Stop();
+    GCHttpGroup::Instance().FinishOnQuit(NetSettings::Instance().quit_wait_ms);
+  };
   links.install_upload_hooks = [] {
     GCInit* init = FindGCInit();
     if (!init) throw Error("no GCInit to install the upload hooks of");

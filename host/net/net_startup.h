@@ -1,5 +1,6 @@
-// Wires the networking layer into the host at start-up: the driver's start, stop and
-// per-frame step, the IO tool link and warning reports of the log, and the upload hooks.
+// Wires the networking layer into the host at start-up: the driver's start, stop (with the
+// HTTP group's last reports) and per-frame step, the IO tool link and warning reports of the
+// log, and the upload hooks.
 #pragma once
 
 namespace host {
