@@ -28,9 +28,9 @@ struct DownloadWriteResult {
   bool upload_answer = false;
 };
 
-// Writes to a temporary file in the target's folder and renames it over the target only
-// once everything was verified and written; on failure the target keeps its previous
-// content (or stays absent). Logs the failure lines itself; safe on any thread.
+// Writes to a temporary file in the target's folder, flushes it to disk and renames it over
+// the target only once everything was verified and written; on failure the target keeps its
+// previous content (or stays absent). Logs the failure lines itself; safe on any thread.
 DownloadWriteResult WriteDownloadFile(const DownloadWrite& w);
 
 // Removes the temporary files that earlier runs left in the target's folder (a crash or a
