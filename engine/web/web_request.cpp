@@ -167,4 +167,10 @@ void WebTransfers::Step() {
   }
 }
 
+void WebTransfers::Wait(int max_ms) {
+  if (max_ms <= 0) return;
+  // With no transfers the poll still sleeps its time-out, as the caller expects.
+  curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, max_ms, nullptr);
+}
+
 }  // namespace engine

@@ -74,6 +74,9 @@ class WebTransfers {
  public:
   static WebTransfers& Instance();
   void Step();
+  // Blocks until a running transfer has something to do, or for at most max_ms; for loops
+  // that wait on transfers outside the frame loop.
+  void Wait(int max_ms);
   int RunningCount() const { return static_cast<int>(running_.size()); }
 
  private:

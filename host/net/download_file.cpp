@@ -1,5 +1,6 @@
 #include "host/net/download_file.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -7,7 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/frame/base_help.h"
 #include "host/frame/error.h"
@@ -44,7 +48,57 @@ void Inflate(const uint8_t* data, size_t size, Sink&& sink) {
   }
 }
 
+// Temporary files end with this; nothing else in a download folder does, so that the sweep
+// can tell what a run that crashed left behind.
+constexpr std::string_view kPartSuffix = ".download-part";
+
 std::atomic<uint32_t> g_temp_counter{0};
+
+// The temporary files being written now, on any thread, and the folders already swept.
+struct PartFiles {
+  std::mutex mutex;
+  std::set<std::string> writing;
+  std::set<std::string> swept;
+};
+PartFiles& Parts() {
+  static PartFiles* p = new PartFiles;
+  return *p;
+}
+
+std::string Normal(const fs::path& p) {
+  return p.lexically_normal().string();
+}
+
+// One temporary file next to the target, known to the sweep while it exists; removed when
+// dropped unless it was renamed over the target.
+class PartFile {
+ public:
+  explicit PartFile(const std::string& target)
+      : path_(target + "." + std::to_string(getpid()) + "-" +
+              std::to_string(g_temp_counter.fetch_add(1)) + std::string(kPartSuffix)) {
+    std::lock_guard<std::mutex> lock(Parts().mutex);
+    Parts().writing.insert(Normal(path_));
+  }
+  ~PartFile() {
+    if (!renamed_) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+    std::lock_guard<std::mutex> lock(Parts().mutex);
+    Parts().writing.erase(Normal(path_));
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  const std::string& path() const { return path_; }
+  void RenameTo(const std::string& target) {
+    fs::rename(path_, target);
+    renamed_ = true;
+  }
+
+ private:
+  std::string path_;
+  bool renamed_ = false;
+};
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
@@ -63,7 +117,6 @@ DownloadWriteResult WriteDownloadFile(const DownloadWrite& w) {
   GCIO& io = GCIO::Instance();
   const std::vector<uint8_t>& answer = *w.answer;
   const int64_t answer_len = static_cast<int64_t>(answer.size());
-  std::string temp;
   try {
     int64_t length = answer_len;
     if (w.remove_metadata) {
@@ -101,31 +154,52 @@ DownloadWriteResult WriteDownloadFile(const DownloadWrite& w) {
       }
       length -= 32;
     }
-    temp = w.path + ".part" + std::to_string(g_temp_counter.fetch_add(1));
+    PartFile temp(w.path);
     {
-      std::unique_ptr<FILE, FileCloser> f(std::fopen(temp.c_str(), "wb"));
-      if (!f) throw Error("cannot create file " + temp + ": " + std::strerror(errno));
+      std::unique_ptr<FILE, FileCloser> f(std::fopen(temp.path().c_str(), "wb"));
+      if (!f) throw Error("cannot create file " + temp.path() + ": " + std::strerror(errno));
       auto put = [&](const uint8_t* p, size_t n) {
-        if (std::fwrite(p, 1, n, f.get()) != n) throw Error("cannot write file " + temp);
+        if (std::fwrite(p, 1, n, f.get()) != n) throw Error("cannot write file " + temp.path());
       };
       if (w.gunzip)
         Inflate(answer.data(), static_cast<size_t>(length), put);
       else
         put(answer.data(), static_cast<size_t>(length));
-      if (std::fflush(f.get()) != 0) throw Error("cannot write file " + temp);
+      if (std::fflush(f.get()) != 0) throw Error("cannot write file " + temp.path());
+      // On disk before it takes the target's name: after a power loss the target holds the
+      // old content or the whole new one, never a renamed empty file.
+      if (::fsync(fileno(f.get())) != 0)
+        throw Error("cannot flush file " + temp.path() + " to disk: " + std::strerror(errno));
       FILE* raw = f.release();
-      if (std::fclose(raw) != 0) throw Error("cannot write file " + temp);
+      if (std::fclose(raw) != 0) throw Error("cannot write file " + temp.path());
     }
-    fs::rename(temp, w.path);
+    temp.RenameTo(w.path);
     result.ok = true;
     return result;
   } catch (const std::exception& e) {
     io.WriteLine(FullErrorText(e));
-    if (!temp.empty()) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-    }
     return result;
+  }
+}
+
+void SweepStaleDownloadParts(const std::string& target_path) {
+  fs::path folder = fs::path(target_path).parent_path();
+  if (folder.empty()) folder = ".";
+  PartFiles& parts = Parts();
+  {
+    std::lock_guard<std::mutex> lock(parts.mutex);
+    if (!parts.swept.insert(Normal(folder)).second) return;
+  }
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(kPartSuffix)) continue;
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored)) continue;
+    // Checked and removed under the lock: a write that registers the same name waits.
+    std::lock_guard<std::mutex> lock(parts.mutex);
+    if (parts.writing.count(Normal(it->path()))) continue;
+    fs::remove(it->path(), ignored);
   }
 }
 

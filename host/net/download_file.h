@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace host {
+#include "host/net/net_settings.h"
 
-struct NetSettings {
-  static NetSettings& Instance() {
-    static NetSettings* p = new NetSettings;
-    return *p;
-  }
-  // A gzip answer that inflates beyond this fails as corrupt instead of exhausting memory.
-  uint64_t max_inflate_bytes = 256ull << 20;
-};
+namespace host {
 
 // Gunzips through an 8000-byte buffer; raises on corrupt data or beyond max_inflate_bytes.
 std::vector<uint8_t> Gunzip(const uint8_t* data, size_t size);
@@ -35,9 +28,14 @@ struct DownloadWriteResult {
   bool upload_answer = false;
 };
 
-// Writes to a temporary file in the target's folder and renames it over the target only
-// once everything was verified and written; on failure the target keeps its previous
-// content (or stays absent). Logs the failure lines itself; safe on any thread.
+// Writes to a temporary file in the target's folder, flushes it to disk and renames it over
+// the target only once everything was verified and written; on failure the target keeps its
+// previous content (or stays absent). Logs the failure lines itself; safe on any thread.
 DownloadWriteResult WriteDownloadFile(const DownloadWrite& w);
+
+// Removes the temporary files that earlier runs left in the target's folder (a crash or a
+// power loss in the middle of a write); each folder is swept once a run, and files that a
+// write of this run is working on are kept. Safe on any thread.
+void SweepStaleDownloadParts(const std::string& target_path);
 
 }  // namespace host

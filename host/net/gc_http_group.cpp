@@ -1,8 +1,10 @@
 #include "host/net/gc_http_group.h"
 
+#include <algorithm>
 #include <random>
 
 #include "engine/core/application.h"
+#include "engine/core/clock.h"
 #include "engine/web/web_request.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
@@ -115,21 +117,9 @@ void GCHttpGroup::Update() {
   // Every transfer advances each frame, also the network check that is looked at only once
   // a second.
   engine::WebTransfers::Instance().Step();
-  if (StopOnAll) return;
-  if (StopOnMobileNetWork && engine::Application::Instance().internetReachability() ==
-                                 engine::Reachability::kViaCarrierDataNetwork)
-    return;
-  std::vector<std::pair<int32_t, std::shared_ptr<GCHttpRequest>>> snapshot(http_requests.begin(),
-                                                                           http_requests.end());
+  if (IsPaused()) return;
   GCTime& time = GCTime::Instance();
-  for (auto& [id, request] : snapshot) {
-    now_request_id = id;
-    LastRequestError = std::string();
-    bool error = false;
-    if (request->CheckDone(error)) http_requests.erase(id);
-    if (error) ++http_error_cnt;
-    if (time.IsRunFrameTime()) break;
-  }
+  AdvanceRequests(true);
   if (!http_requests.empty()) return;
   time.SetUpdateCallback(time.UpdateCallback() - EmptyDelegate::Member<&GCHttpGroup::Update>(this));
   is_update = false;
@@ -140,6 +130,64 @@ void GCHttpGroup::Update() {
     done(http_error_cnt);
     TryDisposeScriptHandles(done);
   }
+}
+
+bool GCHttpGroup::IsPaused() const {
+  return StopOnAll ||
+         (StopOnMobileNetWork && engine::Application::Instance().internetReachability() ==
+                                     engine::Reachability::kViaCarrierDataNetwork);
+}
+
+void GCHttpGroup::AdvanceRequests(bool within_frame_budget) {
+  std::vector<std::pair<int32_t, std::shared_ptr<GCHttpRequest>>> snapshot(http_requests.begin(),
+                                                                           http_requests.end());
+  GCTime& time = GCTime::Instance();
+  for (auto& [id, request] : snapshot) {
+    now_request_id = id;
+    LastRequestError = std::string();
+    bool error = false;
+    if (request->CheckDone(error)) http_requests.erase(id);
+    if (error) ++http_error_cnt;
+    if (within_frame_budget && time.IsRunFrameTime()) break;
+  }
+}
+
+void GCHttpGroup::FinishOnQuit(int64_t max_ms) {
+  // Answers that a handler or a file waits for are of no use any more: those requests go
+  // now, their script handlers released, their transfers abandoned and their slots freed.
+  // Scripts may still hold them, so they give their slots back here.
+  for (auto it = http_requests.begin(); it != http_requests.end();) {
+    GCHttpRequest& r = *it->second;
+    if (!r.download_file_path && !r.after_response) {
+      ++it;
+      continue;
+    }
+    r.Abandon();
+    it = http_requests.erase(it);
+  }
+  const bool paused = IsPaused();
+  // Real time even under a manual clock: the wait is for the network, and the frame loop
+  // that would advance a manual clock has ended.
+  engine::SteadyClock clock;
+  const int64_t end = clock.NowMicros() + max_ms * 1000;
+  engine::WebTransfers& transfers = engine::WebTransfers::Instance();
+  while (!paused && !http_requests.empty()) {
+    transfers.Step();
+    AdvanceRequests(false);
+    // Requests held back by the network check would wait for good: the check advances
+    // once a second on the clock, which no longer runs.
+    bool moving = false;
+    for (const auto& [id, r] : http_requests)
+      moving = moving || !IsBlockNetwork() || r->wait_state == GCHttpRequest::WAIT_HTTP_RESPONSE;
+    const int64_t left_ms = (end - clock.NowMicros()) / 1000;
+    if (!moving || left_ms <= 0) break;
+    transfers.Wait(static_cast<int>(std::min<int64_t>(left_ms, 50)));
+  }
+  if (http_requests.empty()) return;
+  GCIO::Instance().WriteFileLine("quit with " + std::to_string(http_requests.size()) +
+                                 " reports unsent");
+  for (auto& [id, r] : http_requests) r->Abandon();
+  http_requests.clear();
 }
 
 void GCHttpGroup::StartPing() {

@@ -50,6 +50,10 @@ class GCHttpGroup {
   // check step (chained while the check runs).
   void Update();
   void CheckNetworkStep();
+  // The stop step on quit: pending requests that only tell a server something (warning
+  // reports, join steps: no file, no handler) get up to max_ms of real time to finish;
+  // every other request is dropped at once. Nothing is pending afterwards.
+  void FinishOnQuit(int64_t max_ms);
 
   int32_t NowRequestID() const { return now_request_id; }
   // A random non-negative int32 for cache-busting queries.
@@ -74,6 +78,11 @@ class GCHttpGroup {
  private:
   GCHttpGroup() = default;
   std::shared_ptr<GCHttpRequest> CreateRequest(std::string url);
+  // StopOnAll, or StopOnMobileNetWork on a mobile data network.
+  bool IsPaused() const;
+  // One pass over the pending requests; within_frame_budget stops it when the frame's time
+  // is used up.
+  void AdvanceRequests(bool within_frame_budget);
   void StartPing();
 };
 

@@ -34,6 +34,14 @@ GCHttpRequest::~GCHttpRequest() {
   if (holds_slot_) --request_cnt;
 }
 
+void GCHttpRequest::Abandon() {
+  if (holds_slot_) --request_cnt;
+  holds_slot_ = false;
+  www.reset();
+  TryDisposeScriptHandles(after_response);
+  after_response = ByteArrayParamDelegate();
+}
+
 bool GCHttpRequest::IsInResource() const {
   if (!resources_name) return false;
   DeveloperRules* rules = HostModules::Instance().Find<DeveloperRules>();
@@ -60,6 +68,7 @@ bool GCHttpRequest::CheckResources(bool& bRequestError) {
       resources_name.reset();
       return false;
     }
+    if (download_file_path) SweepStaleDownloadParts(*download_file_path);
     ++download_from_resources_cnt;
     need_gzip_decompress = false;
     need_remove_metadata = false;
@@ -88,6 +97,7 @@ bool GCHttpRequest::CheckDone(bool& bRequestError) {
   }
   if (wait_state == WAIT_NETWORK_REACHABLE) {
     if (http_group.IsBlockNetwork()) return false;
+    if (download_file_path) SweepStaleDownloadParts(*download_file_path);
     www = engine::WebRequest::Get(url);
     www->Send();
     wait_state = WAIT_HTTP_RESPONSE;

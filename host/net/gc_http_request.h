@@ -49,6 +49,10 @@ class GCHttpRequest final : public GCAsyncTask,
   static int32_t GetDownloadFromHttpSize() { return download_from_http_size; }
   static void RestDownloadFromHttpSize() { download_from_http_size = 0; }
 
+  // Ends the request without an answer (the client quits): gives its transfer slot back,
+  // drops the transfer and releases the handler, which is never called.
+  void Abandon();
+
   bool AsyncDoSomething() override;
   void SyncDoSomething() override;
   void SetWarnOnWWWFail(bool warn) override { WarnOnWWWFail = warn; }

@@ -6,6 +6,7 @@
 #include "host/net/gc_http_group.h"
 #include "host/net/gc_net.h"
 #include "host/net/gc_socket.h"
+#include "host/net/net_settings.h"
 
 namespace host {
 
@@ -40,7 +41,11 @@ void RegisterNet(HostModules& modules) {
   modules.AddScriptBinder(&bind_net);
   modules.ProvideStep(Step::kNetStart, [] { GCNet::Instance().Start(); });
   modules.ProvideStep(Step::kNetUpdate, [] { GCNet::Instance().Update(); });
-  modules.ProvideStep(Step::kNetStop, [] { GCNet::Instance().Stop(); });
+  modules.ProvideStep(Step::kNetStop, [] {
+    GCNet::Instance().Stop();
+    // Reports and join steps still in flight get a bounded time to arrive.
+    GCHttpGroup::Instance().FinishOnQuit(NetSettings::Instance().quit_wait_ms);
+  });
   modules.ProvideStep(Step::kInstallUploadHooks, [] {
     GCInit* init = FindGCInit();
     if (!init) throw Error("no GCInit to install the upload hooks of");

@@ -90,8 +90,9 @@ py::object ToScriptValue(const ScriptArg& arg) {
       [](const auto& v) -> py::object {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, ByteArray>) {
-          if (py::detail::get_type_info(typeid(GCByteArray))) return py::cast(GCByteArray(v));
+          // A null array is "no answer" (a failed request): scripts test it with "is None".
           if (!v) return py::none();
+          if (py::detail::get_type_info(typeid(GCByteArray))) return py::cast(GCByteArray(v));
           return py::bytes(reinterpret_cast<const char*>(v->data()), v->size());
         } else if constexpr (std::is_same_v<T, std::function<py::object()>>) {
           return v ? v() : py::none();

@@ -5,8 +5,9 @@
 # server folder of the files), body rows "1".."file_count":
 #   key, path, md5 of the installed content, answer size, "1" when gzip-compressed,
 #   where it goes ("pycode": the script folder, "data": the persistent "sample_data" folder)
-# Installed files are remembered in "download_manifest.txt" so that an unchanged release
-# downloads nothing.
+# Installed files are remembered in "download_manifest.txt", each only once its digest was
+# checked on disk; a file that is missing or whose digest differs is downloaded again, so an
+# unchanged, intact release downloads nothing.
 import importlib
 import os
 
@@ -30,6 +31,16 @@ def _target(where, path):
     if where == "pycode":
         return Host.GCPython.Instance.GetExistPythonPackageFilePath(path)
     return _persistent("sample_data/" + path)
+
+
+def _installed(target, md5):
+    """The file at target is there and holds the content of that digest."""
+    if not os.path.isfile(target):
+        return False
+    try:
+        return Host.BaseHelp.GetFileMD5(target) == md5
+    except Exception:  # unreadable: not installed
+        return False
 
 
 def _read_manifest():
@@ -75,7 +86,7 @@ def download_call_by_c():
     _state["manifest"] = manifest
     rows = list(_rows(table))
     todo = [r for r in rows
-            if manifest.get(r[0]) != r[1] or not os.path.exists(_target(r[4], r[0]))]
+            if manifest.get(r[0]) != r[1] or not _installed(_target(r[4], r[0]), r[1])]
     _say("release %d, build %s: %d of %d files to download"
          % (update.ReleaseNumber, table.GetHeadString("build_id", 1), len(todo), len(rows)))
     if not todo:
@@ -88,18 +99,22 @@ def download_call_by_c():
                                      _target(where, path), None, True, gz, True, False)
         request.NeedCheckMD5 = True
         request.NeedDownloadSize = size
-        request.AfterResponse = _on_file(path, size)
+        request.AfterResponse = _on_file(path, size, _target(where, path))
+        # Recorded again only once the new file is verified.
+        manifest.pop(path, None)
         _state["pending"][path] = request
         _state["need"] += size
         todo_md5[path] = md5
     _state["todo_md5"] = todo_md5
 
 
-def _on_file(path, size):
+def _on_file(path, size, target):
     def done(answer):
         _state["pending"].pop(path, None)
         _state["have"] += size
-        if answer is None:
+        # An answer does not prove that its file was written (a failed synchronous write
+        # hands the raw answer over): only what is on disk counts.
+        if answer is None or not _installed(target, _state["todo_md5"][path]):
             _state["failed"].append(path)
         else:
             _state["manifest"][path] = _state["todo_md5"][path]

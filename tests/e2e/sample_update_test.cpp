@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,6 +85,76 @@ TEST_F(SampleUpdateTest, AFirstRunInstallsTheReleaseAndASecondRunDownloadsNothin
   EXPECT_EQ(Requested("files/terrain.bin"), 1);
   // Join steps are reported once per installation.
   EXPECT_EQ(Requested("join_step=20&"), 1);
+}
+
+// The installed files are checked on disk, not only in the downloader's records: a file
+// that went missing or whose content changed is downloaded again, and only those.
+TEST_F(SampleUpdateTest, AMissingOrCorruptedInstalledFileIsDownloadedAgain) {
+  ProcessResult first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.out;
+  const std::string terrain = data.Read("sample_data/terrain.bin");
+  const std::string notice = data.Read("sample_data/notice.txt");
+  std::filesystem::remove(data.File("sample_data/notice.txt"));
+  {
+    // One byte flipped in place: same size, same time stamp order, other content.
+    std::fstream f(data.File("sample_data/terrain.bin"),
+                   std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1000);
+    f.put(static_cast<char>(terrain[1000] ^ 0x40));
+  }
+  ProcessResult second = Run();
+  ASSERT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_TRUE(Has(second, "2 of 4 files to download")) << second.out;
+  EXPECT_TRUE(Has(second, "files installed: 2")) << second.out;
+  EXPECT_EQ(data.Read("sample_data/terrain.bin"), terrain);
+  EXPECT_EQ(data.Read("sample_data/notice.txt"), notice);
+  EXPECT_EQ(Requested("files/terrain.bin"), 2);
+  EXPECT_EQ(Requested("files/world.json"), 1);
+}
+
+// A download that fails (its file cannot be written, or its answer is corrupt) ends the run
+// without recording the file, also when an old copy stays in place; the next run fetches it.
+TEST_F(SampleUpdateTest, AFailedDownloadIsNotRecordedAndTheNextRunFetchesIt) {
+  const std::string target = data.File("sample_data/terrain.bin");
+  struct Case {
+    const char* name;
+    std::function<void()> break_it;
+    std::function<void()> mend_it;
+  } cases[] = {
+      {"file cannot be written",
+       [&] { std::filesystem::create_directories(target + "/in_the_way"); },
+       [&] { std::filesystem::remove_all(target); }},
+      {"answer corrupt, an old copy in place",
+       [&] {
+         data.Write("sample_data/terrain.bin", "an older terrain");
+         ASSERT_EQ(update->Ask(std::string(R"({"cmd":"fault","path":"/)") + kRelease +
+                               R"(files/terrain.bin","corrupt":7,"times":1})"),
+                   "ok");
+       },
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data.path());
+    std::filesystem::create_directories(data.path());
+    c.break_it();
+    ProcessResult failed = Run();
+    EXPECT_EQ(failed.exit_code, 3) << failed.out;
+    EXPECT_TRUE(Has(failed, "download failed: terrain.bin")) << failed.out;
+    EXPECT_FALSE(Has(failed, "installed terrain.bin")) << failed.out;
+    EXPECT_TRUE(Has(failed, "installed notice.txt")) << failed.out;
+    std::string manifest = data.Read("download_manifest.txt");
+    EXPECT_NE(manifest.find("notice.txt\t"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("terrain.bin"), std::string::npos) << manifest;
+
+    c.mend_it();
+    ProcessResult again = Run();
+    ASSERT_EQ(again.exit_code, 0) << again.out;
+    EXPECT_TRUE(Has(again, "1 of 4 files to download")) << again.out;
+    EXPECT_TRUE(Has(again, "installed terrain.bin")) << again.out;
+    EXPECT_EQ(std::filesystem::file_size(target), 768u * 1024u);
+    EXPECT_NE(data.Read("download_manifest.txt").find("terrain.bin\t"), std::string::npos);
+  }
 }
 
 TEST_F(SampleUpdateTest, ATableWithABadOrMissingSignatureInstallsNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -7,11 +8,14 @@
 #include "engine/core/resources.h"
 #include "host/frame/base_help.h"
 #include "host/frame/gc_help.h"
+#include "host/frame/host_modules.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_http_group.h"
 #include "host/net/gc_http_request.h"
+#include "host/net/net_settings.h"
 #include "tests/net/http_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
@@ -320,6 +324,87 @@ TEST_F(HttpGroupTest, GzipAnswersAreInflatedWithinTheBound) {
   EXPECT_FALSE(data.Exists("big.txt"));
   EXPECT_EQ(group.http_error_cnt, errors + 1);
   EXPECT_EQ(CountInLog("inflates beyond 10000 bytes"), 1);
+}
+
+// Quitting right after a report or a join step was made (in the last frame, so never sent)
+// or while one is on its way still delivers it. Requests whose answer a handler or a file
+// waits for are dropped at once, their handlers never called, their transfer slots given
+// back although the scripts still hold them.
+TEST_F(HttpGroupTest, QuitGivesReportsAndJoinStepsTimeToArrive) {
+  www.Write("join", "ok");
+  www.Write("slow", "s");
+  Fault(R"({"cmd":"fault","path":"/slow","delay_ms":300})");
+  RegisterTestModules();
+  auto quit = [] { host::HostModules::Instance().RunStep(host::Step::kNetStop); };
+  Answers a;
+  std::vector<std::shared_ptr<GCHttpRequest>> held;
+  for (int i = 0; i < GCHttpRequest::current_cnt; ++i) {
+    held.push_back(group.HttpDownload(server->host_port(), "/slow", data.File("f.bin"),
+                                      std::nullopt, false, false, false, false));
+    held.back()->after_response = Handler(a);
+  }
+  Frame();
+  ASSERT_EQ(GCHttpRequest::request_cnt, GCHttpRequest::current_cnt);
+  auto behind_downloads = group.HttpAccess(server->host_port(), "/join", "join_step=40");
+  quit();
+  EXPECT_EQ(group.GetWaitRequestCnt(), 0);
+  ASSERT_TRUE(behind_downloads->bytes);
+  EXPECT_EQ(Text(*behind_downloads->bytes), "ok");
+
+  auto on_its_way = group.HttpAccess(server->host_port(), "/slow", "join_step=40");
+  Frame();
+  ASSERT_EQ(on_its_way->wait_state, GCHttpRequest::WAIT_HTTP_RESPONSE);
+  auto last = group.HttpAccess(server->host_port(), "/join", "join_step=50");
+  group.HttpAccess(server->host_port(), "/slow", "wanted=1")->after_response = Handler(a);
+  quit();
+  EXPECT_EQ(group.GetWaitRequestCnt(), 0);
+  ASSERT_TRUE(on_its_way->bytes);
+  EXPECT_EQ(Text(*on_its_way->bytes), "s");
+  ASSERT_TRUE(last->bytes);
+  EXPECT_EQ(Text(*last->bytes), "ok");
+  EXPECT_EQ(Requests("/join"), 2);
+  EXPECT_TRUE(a.got.empty());
+  EXPECT_FALSE(data.Exists("f.bin"));
+  EXPECT_EQ(CountInLog("unsent"), 0);
+  EXPECT_EQ(GCHttpRequest::request_cnt, 0);
+}
+
+// The wait on quit ends at its setting, and at once when every report waits for the network
+// check (which no longer runs); what is left is dropped with one file line.
+TEST_F(HttpGroupTest, QuitWaitsNoLongerThanItCan) {
+  RegisterTestModules();
+  struct Case {
+    const char* name;
+    int64_t wait_ms;
+    bool network_down;
+  } cases[] = {{"answer slower than the setting", 200, false},
+               {"network check running", 600000, true}};
+  www.Write("ping.txt", "ok");
+  www.Write("join", "ok");
+  int unsent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::NetSettings::Instance().quit_wait_ms = c.wait_ms;
+    std::shared_ptr<GCHttpRequest> r;
+    if (c.network_down) {
+      group.SetPingURL(server->host_port() + "/ping.txt");
+      Fault(R"({"cmd":"refuse","on":true})");
+      r = group.HttpAccess(server->host_port(), "/join", "join_step=50");
+      ASSERT_TRUE(FramesUntil([&] {
+        return group.IsBlockNetwork() && r->wait_state == GCHttpRequest::WAIT_NETWORK_REACHABLE;
+      }));
+    } else {
+      Fault(R"({"cmd":"fault","path":"/join","delay_ms":60000})");
+      r = group.HttpAccess(server->host_port(), "/join", "join_step=50");
+    }
+    auto start = std::chrono::steady_clock::now();
+    host::HostModules::Instance().RunStep(host::Step::kNetStop);
+    // Far below what the wait would take without its bounds (a minute, ten minutes).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(r->bytes);
+    EXPECT_EQ(group.GetWaitRequestCnt(), 0);
+    EXPECT_EQ(CountInLog("quit with 1 reports unsent"), ++unsent) << Log();
+  }
 }
 
 }  // namespace

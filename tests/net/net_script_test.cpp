@@ -93,5 +93,43 @@ group.AllDoneCallback = lambda n: done.append(n)
   EXPECT_TRUE(Eval<bool>("answers == [b'answer']")) << Log();
 }
 
+// Scripts tell a failed request by its answer being None; a download whose synchronous file
+// write failed still hands over the answer as received, the background write None.
+TEST_F(NetScriptTest, FailuresReachScriptHandlersAsNone) {
+  TempDir www;
+  www.Write("a.txt", "answer");
+  ServerProcess server("http_server.py", {"--root", www.path()});
+  // A folder where the file should go: the write cannot put the file there.
+  std::filesystem::create_directories(data.File("blocked"));
+  Run(R"(
+answers = {}
+done = []
+group = Host.GCHttpGroup.Instance
+hp = ")" +
+      server.host_port() +
+      R"("
+def keep(name):
+    def handler(b):
+        answers[name] = None if b is None else bytes(b.GetBytes())
+    return handler
+group.HttpAccess(hp, "/a.txt", None).AfterResponse = keep("plain")
+group.HttpAccess(hp, "/missing", None).AfterResponse = keep("missing")
+blocked = ")" +
+      data.File("blocked") +
+      R"("
+group.HttpDownload(hp, "/a.txt", blocked, None, False, False, False, False).AfterResponse = \
+    keep("sync write failed")
+group.HttpDownload(hp, "/a.txt", blocked, None, False, False, True, False).AfterResponse = \
+    keep("async write failed")
+group.AllDoneCallback = lambda n: done.append(n)
+)");
+  ASSERT_TRUE(FramesUntil("len(done) == 1"));
+  EXPECT_EQ(Eval<std::string>("repr(sorted(answers.items()))"),
+            "[('async write failed', None), ('missing', None), ('plain', b'answer'), "
+            "('sync write failed', b'answer')]")
+      << Log();
+  EXPECT_EQ(Eval<int>("done[0]"), 3);
+}
+
 }  // namespace
 }  // namespace gctest

@@ -123,6 +123,9 @@ TEST_F(DelegateBridge, DispatcherArgumentConversion) {
              std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 255}));
        },
        "(b'\\x01\\x02\\xff',)"},
+      // No answer (a failed request) is None, never an array without bytes.
+      {"ByteArrayParamDelegate",
+       [](DelegateBridge& t) { t.Take<ByteArrayParamDelegate>("v")(nullptr); }, "(None,)"},
       {"Vector3Delegate",
        [](DelegateBridge& t) { t.Take<Vector3Delegate>("v")(engine::Vector3(1.5f, 0, -3)); },
        "(Vector3(1.5, 0, -3),)"},
@@ -141,6 +144,26 @@ TEST_F(DelegateBridge, DispatcherArgumentConversion) {
     c.fire(*this);
     EXPECT_EQ(Eval<std::string>("repr(calls[0]) if calls else 'not called'"), c.expected) << c.kind;
   }
+}
+
+// Host-only kinds have no registration row, but a dispatcher of any shape that carries a
+// byte array hands a null one over as None, next to its other arguments.
+TEST_F(DelegateBridge, NullByteArrayNextToOtherArgumentsIsNone) {
+  using Dispatcher = host::BoxingDispatcher<const std::string&, const host::ByteArray&>;
+  std::shared_ptr<Dispatcher> d;
+  {
+    py::gil_scoped_acquire gil;
+    d = std::make_shared<Dispatcher>(py::module_::import("__main__").attr("f"),
+                                     "StringByteArrayParamDelegate");
+  }
+  auto bytes = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{7});
+  d->Invoke("none", nullptr);
+  d->Invoke("some", bytes);
+  d->Dispose();
+  EXPECT_EQ(Eval<std::string>("repr([(a, b if b is None else bytes(b.GetBytes())) "
+                              "for a, b in calls])"),
+            "[('none', None), ('some', b'\\x07')]")
+      << Log();
 }
 
 TEST_F(DelegateBridge, CallbackFiredFromAnotherThreadDoesNotRunTheScript) {
