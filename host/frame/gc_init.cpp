@@ -57,13 +57,15 @@ void GCInit::PlayIntroVideo() {
   bool playing = false;
   try {
     engine::GameObject* vp = engine::SceneManager::Instance().Find("VideoPlayer");
-    if (!vp) throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
+    if (!vp)
+      throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
     auto& play = StartupLinks::Instance().play_intro_video;
     engine::WeakRef<engine::Component> self(this);
     if (!play || !play(*vp, [self] {
           if (auto* c = self.GetLive()) static_cast<GCInit*>(c)->StartGame();
         }))
-      throw std::runtime_error("Failed to play the intro video: 'VideoPlayer' has no video component.");
+      throw std::runtime_error(
+          "Failed to play the intro video: 'VideoPlayer' has no video component.");
     playing = true;
     video_played_ = true;
   } catch (const std::exception& e) {
@@ -77,7 +79,7 @@ void GCInit::StartGame() {
   if (chain_done_) return;
   chain_done_ = true;
   auto& links = StartupLinks::Instance();
-  Guard([&] {
+  try {
     engine::Application::Instance().SetSleepTimeout(engine::Application::kNeverSleep);
     if (video_played_) Guard([&] { RunLink(links.unload_intro_video); });
     Guard([&] {
@@ -96,7 +98,10 @@ void GCInit::StartGame() {
     RunLink(links.update_start);
     RunLink(links.install_upload_hooks);
     RunLink(links.ui_stage_on);
-  });
+  } catch (const std::exception& e) {
+    GCIO::Instance().WriteLine(FullErrorText(e));
+    startup_error_ = e.what();
+  }
 }
 
 void GCInit::OnUpdate() {
