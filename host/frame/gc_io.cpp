@@ -73,6 +73,7 @@ void GCIO::RotateDuringRunLocked() {
 
 void GCIO::Stop() {
   std::lock_guard lk(mu_);
+  SayWarnDroppedLocked("in this run and never reported");
   log_started_ = false;
   if (file_) {
     std::fclose(file_);

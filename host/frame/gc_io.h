@@ -113,6 +113,12 @@ class GCIO {
   int32_t warn_surplus_line_cnt = 0;
   std::vector<std::string> warn_string_list;
   std::unordered_set<int64_t> warn_md_set;
+  // Setting: most pieces warn_string_list keeps. Without a report host the list is only
+  // emptied by SetWarnReport, so a run full of warnings would grow it without end; the
+  // oldest pieces stay, later ones are counted in warn_dropped_cnt, and the count is said
+  // in the report's text or in a file line when the list is emptied.
+  size_t warn_string_list_max = 256;
+  int64_t warn_dropped_cnt = 0;
 
  private:
   GCIO() : main_thread_(std::this_thread::get_id()) {}
@@ -134,6 +140,8 @@ class GCIO {
   void WriteFileLineLocked(std::string_view s);
   void WriteNetLocked(std::string_view s);
   std::optional<PendingReport> CheckWarnLocked(std::string_view text);
+  void KeepWarnPieceLocked(std::string_view text);
+  void SayWarnDroppedLocked(const char* when);
   std::optional<PendingReport> SendWarnLocked();
   static void SendReport(const PendingReport& report);
   bool OnMainThread() const { return std::this_thread::get_id() == main_thread_; }
