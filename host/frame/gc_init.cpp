@@ -57,15 +57,13 @@ void GCInit::PlayIntroVideo() {
   bool playing = false;
   try {
     engine::GameObject* vp = engine::SceneManager::Instance().Find("VideoPlayer");
-    if (!vp)
-      throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
+    if (!vp) throw std::runtime_error("Failed to play the intro video: no scene object 'VideoPlayer'.");
     auto& play = StartupLinks::Instance().play_intro_video;
     engine::WeakRef<engine::Component> self(this);
     if (!play || !play(*vp, [self] {
           if (auto* c = self.GetLive()) static_cast<GCInit*>(c)->StartGame();
         }))
-      throw std::runtime_error(
-          "Failed to play the intro video: 'VideoPlayer' has no video component.");
+      throw std::runtime_error("Failed to play the intro video: 'VideoPlayer' has no video component.");
     playing = true;
     video_played_ = true;
   } catch (const std::exception& e) {
