@@ -19,7 +19,10 @@ const char* const kUsage =
     "  --frame-ms MS   virtual clock advancing MS per frame, no sleeping\n"
     "  --script FILE   run a Python file after the start hook; Engine.Quit(code) ends the run\n"
     "  --log-stdout    echo the host log to standard output\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "exit status: the code given to Engine.Quit, 0 after --frames, 1 when the script fails,\n"
+    "  2 on a bad argument, 4 when the start-up stopped on an error (the reason is one line\n"
+    "  on standard error)\n";
 
 std::string VersionText() {
   return "gchost " + std::to_string(host::GCAuto::CodeReleaseNumber) + " (built " +

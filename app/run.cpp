@@ -14,6 +14,18 @@
 
 namespace gchost {
 
+namespace {
+// A start-up chain stopped by an error leaves a client that runs nothing: the run ends after
+// that frame with the reason, instead of passing for a good run.
+void QuitIfStartupStopped(const engine::WeakRef<host::GCInit>& init, engine::Player& player) {
+  host::GCInit* c = init.Get();
+  if (!c || !c->startup_error() || player.quitRequested()) return;
+  const std::string& why = *c->startup_error();
+  std::fprintf(stderr, "gchost: the start-up stopped: %s\n", why.substr(0, why.find('\n')).c_str());
+  player.Quit(kStartupFailedExit);
+}
+}  // namespace
+
 int Run(const Options& opt) {
   auto& app = engine::Application::Instance();
   std::string device_error;
@@ -36,13 +48,14 @@ int Run(const Options& opt) {
   auto& sm = engine::SceneManager::Instance();
   sm.LoadEmptyScene("Start");
   engine::GameObject* root = sm.CreateGameObject("GCInit");
-  root->AddComponent<host::GCInit>();
+  engine::WeakRef<host::GCInit> init = root->AddComponent<host::GCInit>();
 
   int64_t ran = 0;
   if (opt.frames != 0) {
     player->Step();  // the start hook runs in the first frame
     ran = 1;
-    if (!opt.script.empty()) {
+    QuitIfStartupStopped(init, *player);
+    if (!opt.script.empty() && !player->quitRequested()) {
       std::string error;
       if (!host::RunScriptFile(opt.script, &error)) {
         std::fprintf(stderr, "gchost: failed to run script '%s': %s\n", opt.script.c_str(),
@@ -54,6 +67,7 @@ int Run(const Options& opt) {
   while (!player->quitRequested() && (opt.frames < 0 || ran < opt.frames)) {
     player->Step();
     ++ran;
+    QuitIfStartupStopped(init, *player);
   }
   int code = player->quitRequested() ? player->exitCode() : 0;
   sm.Destroy(root);

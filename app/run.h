@@ -6,6 +6,9 @@
 
 namespace gchost {
 
+// Exit status of a run whose start-up chain stopped on an error.
+constexpr int kStartupFailedExit = 4;
+
 int Run(const Options& opt);
 
 }  // namespace gchost

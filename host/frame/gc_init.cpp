@@ -81,7 +81,7 @@ void GCInit::PlayIntroVideo() {
 void GCInit::StartGame() {
   if (chain_done_) return;
   chain_done_ = true;
-  Guard([&] {
+  try {
     engine::Application::Instance().SetSleepTimeout(engine::Application::kNeverSleep);
     if (video_played_)
       Guard([&] {
@@ -103,7 +103,10 @@ void GCInit::StartGame() {
     RunStep(Step::kUpdateStart);
     RunStep(Step::kInstallUploadHooks);
     RunStep(Step::kUIStageOn);
-  });
+  } catch (const std::exception& e) {
+    GCIO::Instance().WriteLine(FullErrorText(e));
+    startup_error_ = e.what();
+  }
 }
 
 void GCInit::OnUpdate() {

@@ -2,6 +2,7 @@
 // run and runs the start-up chain; its frame hooks drive the clock; its destroy hook stops.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -24,6 +25,9 @@ class GCInit : public engine::Component {
 
   bool video_played() const { return video_played_; }
   bool chain_done() const { return chain_done_; }
+  // What stopped the start-up chain (the error's message), once a step other than the
+  // individually guarded ones failed; the host itself keeps running its frame hooks.
+  const std::optional<std::string>& startup_error() const { return startup_error_; }
 
  private:
   bool ShouldPlayIntro();
@@ -32,6 +36,7 @@ class GCInit : public engine::Component {
 
   bool video_played_ = false;  // stands for com_video: the intro video was started
   bool chain_done_ = false;
+  std::optional<std::string> startup_error_;
 };
 
 // Keeps its scene object across scene loads; nothing else.

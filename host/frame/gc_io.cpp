@@ -1,5 +1,7 @@
 #include "host/frame/gc_io.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/application.h"
@@ -14,28 +16,65 @@ GCIO& GCIO::Instance() {
   return *io;
 }
 
+namespace {
+// Moves the log file to the previous generation's name, replacing that one.
+void MoveToOldGeneration(const std::string& path) {
+  std::string old = path.substr(0, path.size() - 4) + "_old.txt";
+  if (fs::exists(old)) fs::remove(old);
+  fs::rename(path, old);
+}
+}  // namespace
+
 void GCIO::StartFileLog() {
   std::lock_guard lk(mu_);
   main_thread_ = std::this_thread::get_id();
-  std::string path = engine::Application::Instance().persistentDataPath() + "/gc_output.txt";
+  file_path_ = engine::Application::Instance().persistentDataPath() + "/gc_output.txt";
   std::string rotate_error;
   try {
-    if (fs::exists(path) && fs::file_size(path) > 102400) {
-      std::string old = path.substr(0, path.size() - 4) + "_old.txt";
-      if (fs::exists(old)) fs::remove(old);
-      fs::rename(path, old);
-    }
+    if (fs::exists(file_path_) && fs::file_size(file_path_) > kRotateBytes)
+      MoveToOldGeneration(file_path_);
   } catch (const std::exception& e) {
     rotate_error = e.what();
   }
   if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "ab");
+  log_started_ = true;
+  OpenFileLocked();
   WriteFileLineLocked("void* :" + std::to_string(sizeof(void*)));
   if (!rotate_error.empty()) WriteFileLineLocked(rotate_error);
 }
 
+// The log is the only place a failing host tells why, so a log that cannot be kept is said
+// where a person running the client sees it.
+void GCIO::OpenFileLocked() {
+  file_bytes_ = 0;
+  file_ = std::fopen(file_path_.c_str(), "ab");
+  if (!file_) {
+    std::fprintf(stderr, "Failed to open the log '%s': %s\n", file_path_.c_str(),
+                 std::strerror(errno));
+  } else if (std::fseek(file_, 0, SEEK_END) == 0) {
+    if (long at = std::ftell(file_); at > 0) file_bytes_ = static_cast<uint64_t>(at);
+  }
+  // A file that could not be rotated is tried again only after it grew by as much again.
+  next_rotate_at_ = file_bytes_ < kRunRotateBytes ? kRunRotateBytes : file_bytes_ + kRunRotateBytes;
+}
+
+void GCIO::RotateDuringRunLocked() {
+  std::fclose(file_);
+  file_ = nullptr;
+  std::string line = "log rotated during the run: its earlier lines are in gc_output_old.txt";
+  try {
+    MoveToOldGeneration(file_path_);
+  } catch (const std::exception& e) {
+    line = e.what();
+  }
+  OpenFileLocked();
+  WriteFileLineLocked(line);
+}
+
 void GCIO::Stop() {
   std::lock_guard lk(mu_);
+  SayWarnDroppedLocked("in this run and never reported");
+  log_started_ = false;
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
@@ -58,10 +97,16 @@ bool GCIO::IsFileOpen() const {
 
 // A full disk or a vanished folder must not take the host down: the log is best effort.
 void GCIO::WriteFileLocked(std::string_view s) {
+  if (!log_started_) return;
+  if (echo_) echo_(s);
   if (!file_) return;
   std::fwrite(s.data(), 1, s.size(), file_);
   std::fflush(file_);
-  if (echo_) echo_(s);
+  file_bytes_ += s.size();
+  // Lines stay whole across the two generations, unless a writer never ends one.
+  if (file_bytes_ > next_rotate_at_ &&
+      (s.ends_with('\n') || file_bytes_ > next_rotate_at_ + kRunRotateBytes))
+    RotateDuringRunLocked();
 }
 
 void GCIO::SetEcho(std::function<void(std::string_view)> echo) {

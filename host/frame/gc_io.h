@@ -30,6 +30,11 @@ class GCIO {
   // Log. Every write goes to the file (flushed before it returns), the IO tool and the
   // warning watcher. Safe from any thread; one lock serializes file, IO tool queue and
   // watcher state, so lines from different threads never interleave.
+  // StartFileLog rotates a file past kRotateBytes; during the run the file is rotated again
+  // whenever it passes kRunRotateBytes. A file that cannot be opened is said on standard
+  // error, and the log still reaches the echo, the IO tool and the watcher.
+  static constexpr uint64_t kRotateBytes = 102400;
+  static constexpr uint64_t kRunRotateBytes = 10 * kRotateBytes;
   void StartFileLog();
   void Stop();
   void WriteLine(std::optional<std::string_view> s);
@@ -46,8 +51,8 @@ class GCIO {
   // the same frame as that line. Main thread (reads the clock).
   void WriteTimeFileLine(std::string_view s, int32_t t);
   bool IsFileOpen() const;
-  // Also hands every text written to the file to echo (gchost --log-stdout); called under
-  // the log lock, so echo must not log.
+  // Also hands every text meant for the file to echo (gchost --log-stdout), even when the
+  // file could not be opened; called under the log lock, so echo must not log.
   void SetEcho(std::function<void(std::string_view)> echo);
   // Sends the warning reports that writers on other threads left for the main thread (the
   // HTTP group is main-thread only). Main-thread writes and UpdateIOCommand call it too.
@@ -108,6 +113,12 @@ class GCIO {
   int32_t warn_surplus_line_cnt = 0;
   std::vector<std::string> warn_string_list;
   std::unordered_set<int64_t> warn_md_set;
+  // Setting: most pieces warn_string_list keeps. Without a report host the list is only
+  // emptied by SetWarnReport, so a run full of warnings would grow it without end; the
+  // oldest pieces stay, later ones are counted in warn_dropped_cnt, and the count is said
+  // in the report's text or in a file line when the list is emptied.
+  size_t warn_string_list_max = 256;
+  int64_t warn_dropped_cnt = 0;
 
  private:
   GCIO() : main_thread_(std::this_thread::get_id()) {}
@@ -123,16 +134,24 @@ class GCIO {
   };
 
   void Emit(std::string_view text);
+  void OpenFileLocked();
+  void RotateDuringRunLocked();
   void WriteFileLocked(std::string_view s);
   void WriteFileLineLocked(std::string_view s);
   void WriteNetLocked(std::string_view s);
   std::optional<PendingReport> CheckWarnLocked(std::string_view text);
+  void KeepWarnPieceLocked(std::string_view text);
+  void SayWarnDroppedLocked(const char* when);
   std::optional<PendingReport> SendWarnLocked();
   static void SendReport(const PendingReport& report);
   bool OnMainThread() const { return std::this_thread::get_id() == main_thread_; }
 
   mutable std::recursive_mutex mu_;
   std::FILE* file_ = nullptr;
+  std::string file_path_;
+  bool log_started_ = false;  // from StartFileLog to Stop, whether or not the file opened
+  uint64_t file_bytes_ = 0;
+  uint64_t next_rotate_at_ = kRunRotateBytes;
   std::function<void(std::string_view)> echo_;
   std::thread::id main_thread_;  // the thread that opened the log
   std::vector<PendingReport> pending_reports_;

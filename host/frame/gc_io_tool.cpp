@@ -1,6 +1,7 @@
 // The IO tool link of the log: the developer's tool receives the log stream and sends GM
 // command lines back.
 #include <cstring>
+#include <optional>
 
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
@@ -74,7 +75,6 @@ void GCIO::StartNetLog() {
 void GCIO::UpdateIOCommand() {
   FlushWarnReports();
   const HostModules& modules = HostModules::Instance();
-  std::vector<std::string> commands;
   {
     std::lock_guard lk(mu_);
     if (!socket) return;
@@ -94,21 +94,27 @@ void GCIO::UpdateIOCommand() {
                       EmptyDelegate());
       return;
     }
-    const uint8_t* msg = nullptr;
-    int32_t size = 0;
-    while (socket->RecvNextMsg(msg, size)) {
-      ping_time = 0;  // any frame answers a ping
-      if (size < 2) continue;
-      const int32_t len = msg[0] | (msg[1] << 8);
-      if (len >= 5 && len <= size) {
-        commands.emplace_back(reinterpret_cast<const char*>(msg) + kHeadSize, len - kHeadSize);
-      }
-    }
   }
-  // Outside the lock: the script may log, or even change the IO tool host.
-  for (const std::string& command : commands) {
-    if (ScriptRuntime* scripts = modules.Find<ScriptRuntime>())
-      scripts->CallModuleFunction("Client.GCGM", "gm_command_call_by_c", command);
+  // Bounded like the game-server link, so that a tool flooding the link cannot hold the
+  // frame: at most kMaxMsgPerUpdate frames, and none after the frame's time is used.
+  const GCTime& time = GCTime::Instance();
+  for (int i = 0; i < kMaxMsgPerUpdate; ++i) {
+    std::optional<std::string> command;
+    {
+      std::lock_guard lk(mu_);
+      const uint8_t* msg = nullptr;
+      int32_t size = 0;
+      if (!socket || !socket->RecvNextMsg(msg, size)) return;
+      ping_time = 0;  // any frame answers a ping
+      const int32_t len = size >= 2 ? msg[0] | (msg[1] << 8) : 0;
+      if (len >= 5 && len <= size)
+        command.emplace(reinterpret_cast<const char*>(msg) + kHeadSize, len - kHeadSize);
+    }
+    // Outside the lock: the script may log, or even change the IO tool host.
+    if (command)
+      if (ScriptRuntime* scripts = modules.Find<ScriptRuntime>())
+        scripts->CallModuleFunction("Client.GCGM", "gm_command_call_by_c", *command);
+    if (time.IsRunFrameTime()) return;
   }
 }
 

@@ -62,6 +62,24 @@ void GCIO::SetWarnReport(int32_t role_id, int32_t season_id, std::optional<std::
   warn_report_url = std::move(report_url);
   warn_surplus_line_cnt = 0;
   warn_string_list.clear();
+  SayWarnDroppedLocked("when the warning text was cleared");
+}
+
+void GCIO::KeepWarnPieceLocked(std::string_view text) {
+  if (warn_string_list.size() < warn_string_list_max) {
+    warn_string_list.emplace_back(text);
+    return;
+  }
+  if (warn_dropped_cnt++ == 0)
+    WriteFileLineLocked("warning text full at " + std::to_string(warn_string_list_max) +
+                        " pieces: later pieces are dropped and counted");
+}
+
+void GCIO::SayWarnDroppedLocked(const char* when) {
+  if (warn_dropped_cnt == 0) return;
+  WriteFileLineLocked("warning text pieces dropped " + std::string(when) + ": " +
+                      std::to_string(warn_dropped_cnt));
+  warn_dropped_cnt = 0;
 }
 
 std::optional<GCIO::PendingReport> GCIO::CheckWarnLocked(std::string_view text) {
@@ -74,7 +92,7 @@ std::optional<GCIO::PendingReport> GCIO::CheckWarnLocked(std::string_view text) 
       return std::nullopt;
     }
   }
-  warn_string_list.emplace_back(text);
+  KeepWarnPieceLocked(text);
   // The newline and the end flag are ASCII, which never occurs inside a multi-byte UTF-8
   // sequence, so scanning bytes sees the same characters as scanning UTF-16 units.
   size_t match = 0;
@@ -96,6 +114,9 @@ std::optional<GCIO::PendingReport> GCIO::SendWarnLocked() {
   std::string text;
   for (const std::string& piece : warn_string_list) text += piece;
   warn_string_list.clear();
+  // In parentheses, so that the count leaves the digest alone.
+  if (warn_dropped_cnt > 0) text += "(" + std::to_string(warn_dropped_cnt) + " pieces dropped)";
+  warn_dropped_cnt = 0;
   if (!warn_md_set.insert(WarnDigest(text)).second) return std::nullopt;
   PendingReport report;
   report.host = *warn_report_host;

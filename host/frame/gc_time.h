@@ -9,6 +9,10 @@
 
 namespace host {
 
+// Most messages a link hands on in one frame (the game server's and the IO tool's); the
+// frame's time budget (GCTime::IsRunFrameTime) can end a frame's share sooner.
+inline constexpr int kMaxMsgPerUpdate = 99;
+
 class GCTime {
  public:
   static GCTime& Instance();

@@ -8,10 +8,6 @@
 
 namespace host {
 
-namespace {
-constexpr int kMaxMsgPerUpdate = 99;
-}
-
 GCNet& GCNet::Instance() {
   static GCNet* p = new GCNet;
   return *p;

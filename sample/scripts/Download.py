@@ -154,8 +154,16 @@ def _finish():
     update = Host.GCUpdate.Instance
     if _state["installed"]:
         _say("progress %d %d" % (_state["need"], _state["need"]))
-    with open(_persistent("last_release_number"), "w", encoding="utf-8") as f:
-        f.write(str(update.ReleaseNumber))
+    try:
+        with open(_persistent("last_release_number"), "w", encoding="utf-8") as f:
+            f.write(str(update.ReleaseNumber))
+    except OSError as e:
+        # A client that cannot keep what it installed must not pass for a started one.
+        Host.GCIO.Instance.WriteLine("GE_EXC, sample cannot keep the release number: %s" % e)
+        _say("cannot keep the release number: %s" % e)
+        import Engine
+        Engine.Quit(3)
+        return
     _say("files installed: %d" % _state["installed"])
     update.SendJoinStep(50)
     Host.GCHiddenRule.Instance.SetDebugText("")

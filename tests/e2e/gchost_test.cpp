@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/read_only.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,14 +12,32 @@ namespace {
 using gctest::RunProcess;
 using gctest::TempDir;
 
+// The lines of out that start with prefix.
+std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+    if (at == 0 || out[at - 1] == '\n') lines.push_back(out.substr(at, out.find('\n', at) - at));
+  }
+  return lines;
+}
+
+// A package with nothing but the interpreter's library, which the start-up needs.
 class GchostTest : public ::testing::Test {
  protected:
-  void SetUp() override { app.Write("resources/.keep", ""); }
-  gctest::ProcessResult Run(std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv = {gctest::GchostPath(), "--app", app.path(), "--data",
-                                     data.path(), "--frames", "30", "--frame-ms", "16"};
+  void SetUp() override {
+    std::filesystem::create_directories(app.File("resources"));
+    std::filesystem::copy_file(gctest::BinaryDir() + "/sample_app/resources/py4a.bytes",
+                               app.File("resources/py4a.bytes"));
+  }
+  std::vector<std::string> Args(std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {
+        gctest::GchostPath(), "--app", app.path(),   "--data", data.path(),
+        "--frames",           "30",    "--frame-ms", "16"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return RunProcess(argv);
+    return argv;
+  }
+  gctest::ProcessResult Run(std::vector<std::string> extra = {}) {
+    return RunProcess(Args(std::move(extra)));
   }
   TempDir app, data;
 };
@@ -51,6 +70,42 @@ TEST_F(GchostTest, LogStdoutEchoesTheHostLog) {
   auto r = Run({"--log-stdout"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("void* :"), std::string::npos) << r.out;
+}
+
+TEST_F(GchostTest, AStartUpStoppedByAnErrorEndsTheRunWithOneLineAndStatusFour) {
+  std::filesystem::remove(app.File("resources/py4a.bytes"));
+  auto r = Run();
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  EXPECT_EQ(LinesStartingWith(r.out, "gchost: "),
+            std::vector<std::string>{"gchost: the start-up stopped: built-in resource py4a is "
+                                     "missing"})
+      << r.out;
+  // The stop order still ran: the log was closed with the reason and its stack in it.
+  std::string log = data.Read("gc_output.txt");
+  EXPECT_NE(log.find("built-in resource py4a is missing\n  at "), std::string::npos) << log;
+}
+
+TEST_F(GchostTest, AReadOnlyDataFolderIsSaidAndFailsTheRun) {
+  auto first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.out;
+  const std::string log = data.Read("gc_output.txt");
+  gctest::ReadOnlyFolder read_only(data.path());
+  auto command = read_only.Command(Args({"--log-stdout"}));
+  if (!command) GTEST_SKIP() << "no way here to keep a child from writing into a folder";
+  auto r = RunProcess(*command);
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  const std::string open_failed =
+      "Failed to open the log '" + data.File("gc_output.txt") + "': Permission denied";
+  EXPECT_EQ(LinesStartingWith(r.out, "Failed to open the log"),
+            std::vector<std::string>{open_failed})
+      << r.out;
+  // The log still echoes, and one line says why nothing ran.
+  EXPECT_NE(r.out.find("void* :" + std::to_string(sizeof(void*)) + "\n"), std::string::npos)
+      << r.out;
+  std::vector<std::string> reason = LinesStartingWith(r.out, "gchost: the start-up stopped: ");
+  ASSERT_EQ(reason.size(), 1u) << r.out;
+  EXPECT_NE(reason[0].find("Permission denied"), std::string::npos) << reason[0];
+  EXPECT_EQ(data.Read("gc_output.txt"), log);
 }
 
 TEST_F(GchostTest, BadArgumentsGiveOneLineAndStatusTwo) {
@@ -91,8 +146,8 @@ namespace {
 // A script run on the sample package: the interpreter comes from the installed library.
 TEST(GchostScript, ProbeScriptRunsOnTheInstalledInterpreterAndQuits) {
   TempDir data;
-  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
-                       "--data", data.path(), "--frame-ms", "16", "--frames", "200", "--script",
+  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app", "--data",
+                       data.path(), "--frame-ms", "16", "--frames", "200", "--script",
                        gctest::SourceDir() + "/tests/e2e/scripts/probe.py"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("probe: round trip True"), std::string::npos) << r.out;
@@ -114,8 +169,8 @@ TEST(GchostScript, ProbeScriptRunsOnTheInstalledInterpreterAndQuits) {
 TEST(GchostScript, AScriptThatFailsEndsTheRunWithItsTraceback) {
   TempDir data, scripts;
   scripts.Write("bad.py", "import Host\nraise ValueError('probe failed on purpose')\n");
-  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
-                       "--data", data.path(), "--frame-ms", "16", "--frames", "50", "--script",
+  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app", "--data",
+                       data.path(), "--frame-ms", "16", "--frames", "50", "--script",
                        scripts.File("bad.py")});
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("ValueError: probe failed on purpose"), std::string::npos) << r.out;

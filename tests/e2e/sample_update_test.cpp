@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/net/server_process.h"
+#include "tests/support/read_only.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,10 +41,14 @@ class SampleUpdateTest : public ::testing::Test {
     ASSERT_EQ(tree.exit_code, 0) << tree.out;
   }
   // Real time, as a player runs; a run that stops early ends after max_frames.
-  ProcessResult Run(int max_frames = 1200) {
-    return RunProcess({gctest::GchostPath(), "--app", app.path(), "--data", data.path(), "--frames",
-                       std::to_string(max_frames)});
+  std::vector<std::string> Args(int max_frames = 1200, std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {
+        gctest::GchostPath(),      "--app", app.path(), "--data", data.path(), "--frames",
+        std::to_string(max_frames)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
   }
+  ProcessResult Run(int max_frames = 1200) { return RunProcess(Args(max_frames)); }
   int Requested(const std::string& path) const {
     std::string log = logs.Exists("requests.log") ? logs.Read("requests.log") : "";
     int n = 0;
@@ -180,6 +185,22 @@ TEST_F(SampleUpdateTest, ATableWithABadOrMissingSignatureInstallsNothing) {
     EXPECT_EQ(data.Read("client_update_info_table.bin"), "");
     EXPECT_FALSE(Has(r, "files to download")) << r.out;
   }
+}
+
+TEST_F(SampleUpdateTest, AReadOnlyDataFolderWithAWritableInternalOneIsNoSilentSuccess) {
+  TempDir internal;
+  ProcessResult first = RunProcess(Args(1200, {"--internal", internal.path()}));
+  ASSERT_EQ(first.exit_code, 0) << first.out;
+  ASSERT_TRUE(Has(first, "logged in as sample_player")) << first.out;
+  gctest::ReadOnlyFolder read_only(data.path());
+  auto command = read_only.Command(Args(1200, {"--internal", internal.path(), "--log-stdout"}));
+  if (!command) GTEST_SKIP() << "no way here to keep a child from writing into a folder";
+  ProcessResult r = RunProcess(*command);
+  EXPECT_EQ(r.exit_code, 3) << r.out;
+  EXPECT_TRUE(Has(r, "Failed to open the log '" + data.File("gc_output.txt") + "'")) << r.out;
+  EXPECT_TRUE(Has(r, "sample: cannot keep the release number: [Errno 13] Permission denied"))
+      << r.out;
+  EXPECT_FALSE(Has(r, "logged in as")) << r.out;
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ TEST_F(GCInitTest, SecondRunStartsAtOnceAndStopsInOrderWithTheLogLast) {
   engine::SceneManager::Instance().CreateGameObject("EventSystem");
   Frames(1);
   EXPECT_EQ(journal, chain);
+  EXPECT_FALSE(go->GetComponent<GCInit>()->startup_error());
   EXPECT_EQ(engine::Application::Instance().sleepTimeout(), engine::Application::kNeverSleep);
   EXPECT_TRUE(engine::StreamingAssets::IsReady());
   Frames(1);
@@ -146,9 +147,11 @@ TEST_F(GCInitTest, AFailingStepStopsTheRestButGuardedStepsDoNot) {
   HostModules& m = HostModules::Instance();
   m.ProvideStep(Step::kAudioInit, [] { throw std::runtime_error("no audio settings"); });
   m.ProvideStep(Step::kPythonStart, [] { throw std::runtime_error("unpack failed"); });
-  MakeInit();
+  GCInit* init = MakeInit();
   Frames(2);
   EXPECT_EQ(journal, (std::vector<std::string>{"hidden_rule", "os_wrapper", "join_10"}));
+  // Only the step that stopped the chain is its reason.
+  EXPECT_EQ(init->startup_error(), "unpack failed");
   std::string log = Log();
   EXPECT_NE(log.find("no audio settings\n"), std::string::npos);
   EXPECT_NE(log.find("unpack failed\n"), std::string::npos);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -84,6 +85,71 @@ TEST_F(GCIOFileTest, StorageErrorsAreSwallowed) {
   io().StartFileLog();
   EXPECT_FALSE(io().IsFileOpen());
   EXPECT_NO_THROW(io().WriteLine("nowhere to go"));
+}
+
+TEST_F(GCIOFileTest, ALogThatCannotBeOpenedIsSaidAndStillEchoes) {
+  io().Stop();
+  std::string echoed;
+  io().SetEcho([&](std::string_view text) { echoed += text; });
+  data.Write("blocked", "a file where the folder should be");
+  engine::Application::Instance().Configure(app.path(), data.File("blocked"), internal.path());
+  testing::internal::CaptureStderr();
+  io().StartFileLog();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "Failed to open the log '" + data.File("blocked") +
+                      "/gc_output.txt': Not a directory\n");
+  EXPECT_FALSE(io().IsFileOpen());
+  io().WriteLine("still seen");
+  io().WriteFileLine("file line");
+  EXPECT_EQ(echoed, kFirstLine + "\nstill seen\nfile line\n");
+  // Outside StartFileLog and Stop nothing is echoed, as nothing reaches the file.
+  io().Stop();
+  io().WriteLine("after stop");
+  EXPECT_EQ(echoed, kFirstLine + "\nstill seen\nfile line\n");
+  io().SetEcho(nullptr);
+}
+
+// The file also rotates during a run, once it passes ten times the start-up limit, between
+// two whole lines; a rotation that fails is said once and tried again only after the file
+// grew as much again.
+TEST_F(GCIOFileTest, RotatesDuringTheRunPastTenTimesTheLimit) {
+  const std::string line(999, 'r');  // 1000 bytes with its newline
+  const uint64_t limit = host::GCIO::kRunRotateBytes;
+  ASSERT_EQ(limit, 1024000u);
+  auto write_until = [&](uint64_t bytes) {
+    while (fs::file_size(data.File("gc_output.txt")) + 1000 <= bytes) io().WriteLine(line);
+  };
+  write_until(limit);
+  EXPECT_FALSE(data.Exists("gc_output_old.txt"));
+  io().write("half a line, " + std::string(1000, 'h'));  // past the limit, but no line end
+  EXPECT_FALSE(data.Exists("gc_output_old.txt"));
+  io().write("then its end\n");
+  ASSERT_TRUE(data.Exists("gc_output_old.txt"));
+  const std::string old = data.Read("gc_output_old.txt");
+  EXPECT_GT(old.size(), limit);
+  EXPECT_EQ(old.rfind(kFirstLine + "\n", 0), 0u);
+  EXPECT_TRUE(old.ends_with("hhhthen its end\n"));
+  io().WriteLine("after the rotation");
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{
+                "log rotated during the run: its earlier lines are in gc_output_old.txt",
+                "after the rotation"}));
+
+  // The old generation's name taken by a folder: the rename fails.
+  fs::remove(data.File("gc_output_old.txt"));
+  data.Write("gc_output_old.txt/keep", "in the way");
+  write_until(limit + 1000);
+  std::vector<std::string> lines = LogLines();
+  auto not_filler = [&](const std::string& l) { return l != line; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), not_filler), 3) << "one failure line";
+  write_until(2 * limit);
+  lines = LogLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), not_filler), 3) << "not tried every line";
+  fs::remove_all(data.File("gc_output_old.txt"));
+  for (int i = 0; i < 2000 && !data.Exists("gc_output_old.txt"); ++i) io().WriteLine(line);
+  ASSERT_TRUE(data.Exists("gc_output_old.txt"));
+  EXPECT_GT(fs::file_size(data.File("gc_output_old.txt")), 2 * limit);
+  EXPECT_EQ(LogLines().size(), 1u);
 }
 
 TEST_F(GCIOFileTest, TimeFileLineIsThrottledButKeepsItsFrame) {

@@ -113,6 +113,32 @@ TEST_F(GCIOToolTest, CommandsGoToTheScriptAndShortOnesAreIgnored) {
                                                 "Client.GCGM.gm_command_call_by_c(中文 命令)"}));
 }
 
+TEST_F(GCIOToolTest, AFloodOfCommandsIsHandedOnAtMost99AFrameAndWithinTheFrameTime) {
+  Connect();
+  for (int i = 0; i < 150; ++i) link.incoming.push_back(CommandFrame("c" + std::to_string(i)));
+  Frame(16);
+  EXPECT_EQ(commands.size(), 99u);
+  EXPECT_EQ(link.incoming.size(), 51u) << "the rest waits in the link";
+  Frame(16);
+  EXPECT_EQ(commands.size(), 150u);
+  EXPECT_EQ(commands.back(), "Client.GCGM.gm_command_call_by_c(c149)");
+
+  // Commands that use up the frame's 25 ms: one a frame.
+  host::GCIOLinks::Instance().call_python_module_function =
+      [this](const std::string&, const std::string&, const std::string& s) {
+        commands.push_back(s);
+        clock.AdvanceMillis(30);
+      };
+  commands.clear();
+  for (const char* c : {"slow1", "slow2", "slow3"}) link.incoming.push_back(CommandFrame(c));
+  Frame(16);
+  EXPECT_EQ(commands, std::vector<std::string>{"slow1"});
+  Frame(16);
+  EXPECT_EQ(commands, (std::vector<std::string>{"slow1", "slow2"}));
+  Frame(16);
+  EXPECT_EQ(commands, (std::vector<std::string>{"slow1", "slow2", "slow3"}));
+}
+
 TEST_F(GCIOToolTest, UnansweredPingDropsTheLinkWhichRetriesEverySecond) {
   Connect();
   link.wire.clear();

@@ -137,6 +137,53 @@ TEST_F(GCIOWarnTest, WithoutReportHostOnlyTheTimeLineUntilSetWarnReport) {
   EXPECT_NE(reports[0].query.find("&role_id=8&season_id=4&"), std::string::npos);
 }
 
+// Without a report host nothing empties the list but SetWarnReport: a run full of warnings
+// keeps the oldest pieces only and counts the rest.
+TEST_F(GCIOWarnTest, WithoutReportHostTheListKeepsTheOldestPiecesAndCountsTheRest) {
+  io().SetWarnReport(7, 3, std::nullopt, std::nullopt);
+  ASSERT_EQ(io().warn_string_list_max, 256u);
+  for (int i = 0; i < 1000; ++i) GCLog::Instance().LogError("oversized " + std::to_string(i));
+  ASSERT_EQ(io().warn_string_list.size(), 256u);
+  EXPECT_EQ(io().warn_string_list.front(), "GE_EXC oversized 0\n");
+  EXPECT_EQ(io().warn_string_list.back(), "GE_EXC oversized 255\n");
+  EXPECT_EQ(io().warn_dropped_cnt, 744);
+  EXPECT_EQ(TimeLines(), 1000) << "every warning still closes with its time line";
+  auto said = [&](const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : LogLines()) n += line.rfind(prefix, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(said("warning text full at 256 pieces: later pieces are dropped and counted"), 1);
+
+  io().SetWarnReport(7, 3, std::nullopt, std::nullopt);
+  EXPECT_TRUE(io().warn_string_list.empty());
+  EXPECT_EQ(io().warn_dropped_cnt, 0);
+  EXPECT_EQ(LogLines().back(),
+            "warning text pieces dropped when the warning text was cleared: 744");
+
+  // What is dropped and never cleared is said when the log closes.
+  io().warn_string_list_max = 2;
+  for (const char* w : {"a", "b", "c", "d", "e"}) GCLog::Instance().LogError(w);
+  io().Stop();
+  EXPECT_EQ(LogLines().back(), "warning text pieces dropped in this run and never reported: 3");
+  io().warn_string_list_max = 256;
+}
+
+TEST_F(GCIOWarnTest, AReportOfAnOverlongBlockSaysHowManyPiecesItLost) {
+  io().warn_string_list_max = 4;
+  for (const char* piece : {"Traceback ", "one ", "two ", "three ", "four ", "five "})
+    io().write(piece);
+  EXPECT_EQ(reports.size(), 0u);
+  io().write("Error\n");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(WarnOf(reports[0]), "Traceback%20one%20two%20three%20(3%20pieces%20dropped)");
+  EXPECT_EQ(io().warn_dropped_cnt, 0);
+  // The count is in parentheses: the same block cut at another count is the same warning.
+  EXPECT_EQ(GCIO::WarnDigest("Traceback one two three (3 pieces dropped)"),
+            GCIO::WarnDigest("Traceback one two three (9 pieces dropped)"));
+  io().warn_string_list_max = 256;
+}
+
 TEST_F(GCIOWarnTest, ReportSenderMayLogWithoutDeadlock) {
   auto& net =
       *static_cast<FakeNetServices*>(host::HostModules::Instance().Find<host::NetServices>());
