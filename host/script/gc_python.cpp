@@ -27,6 +27,21 @@ namespace host {
 namespace fs = std::filesystem;
 namespace py = pybind11;
 
+namespace {
+
+// Scripts get UTF-8 text whatever the locale: the console, file names, open() and the
+// preferred encoding. The host's own locale is left as it is.
+void PreInitializeUtf8() {
+  PyPreConfig pre;
+  PyPreConfig_InitIsolatedConfig(&pre);
+  pre.utf8_mode = 1;
+  PyStatus status = Py_PreInitialize(&pre);
+  if (PyStatus_Exception(status))
+    throw Error(std::string("python preconfig: ") + (status.err_msg ? status.err_msg : "error"));
+}
+
+}  // namespace
+
 GCPython& GCPython::Instance() {
   static GCPython* p = new GCPython;
   return *p;
@@ -102,6 +117,7 @@ void GCPython::Start() {
 void GCPython::StartInterpreter() {
   script::LinkHostModule();
   script::LinkEngineModule();
+  PreInitializeUtf8();
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   config.site_import = 0;

@@ -34,16 +34,19 @@ TEST_F(PythonStart, InstallsLibraryAndRunsIsolatedOnThreeFolders) {
       "paths = list(sys.path)\n"
       "json_file = json.__file__\n"
       "re_file = re.__file__\n"
-      "try:\n"
-      "    import sqlite3\n"
-      "    system_lib = True\n"
-      "except ImportError:\n"
-      "    system_lib = False\n");
+      "def found(name):\n"
+      "    try:\n"
+      "        __import__(name)\n"
+      "        return True\n"
+      "    except ImportError:\n"
+      "        return False\n"
+      "system_lib = found('turtle') or found('msgpack')\n");
   EXPECT_EQ(Eval<std::vector<std::string>>("paths"),
             (std::vector<std::string>{p.python_lib_path, p.python_dll_path, p.python_code_path}));
   EXPECT_EQ(Eval<std::string>("json_file").rfind(p.python_lib_path + "/json/", 0), 0u);
   EXPECT_EQ(Eval<std::string>("re_file").rfind(p.python_lib_path + "/re/", 0), 0u);
-  // A standard module that the resource does not ship is not found on the system either.
+  // Neither a standard module that the resource leaves out nor an installed package of the
+  // system is found.
   EXPECT_FALSE(Eval<bool>("system_lib"));
   EXPECT_EQ(Eval<int>("sys.flags.no_site"), 1);
 }
@@ -54,10 +57,10 @@ TEST_F(PythonStart, InstalledClientIsNotInstalledAgain) {
   fs::create_directories(home);
   std::ifstream in(Py4aPath(), std::ios::binary);
   host::GCIO::Instance().Uncompress(in, home);
-  fs::remove(home + "/lib/python3.11/textwrap.py");
+  fs::remove(home + "/lib/python3.11/textwrap.pyc");
   StartPython();
   EXPECT_EQ(Log().find("Install Python: "), std::string::npos);
-  EXPECT_FALSE(fs::exists(home + "/lib/python3.11/textwrap.py"));
+  EXPECT_FALSE(fs::exists(home + "/lib/python3.11/textwrap.pyc"));
   Run("import json\nok = json.loads('[1]') == [1]\n");
   EXPECT_TRUE(Eval<bool>("ok"));
 }
@@ -75,6 +78,31 @@ TEST_F(PythonStart, MissingResourceLeavesNoFolderAndLogs) {
   EXPECT_THROW(GCPython::Instance().Start(), std::exception);
   EXPECT_FALSE(GCPython::Instance().IsRunning());
   EXPECT_FALSE(fs::exists(internal.path() + "/python"));
+}
+
+// Scripts see the Python they expect: text in UTF-8 whatever the locale.
+TEST_F(PythonStart, TextIsUtf8) {
+  StartPython();
+  std::string folder = data.path() + "/\xe6\x96\x87\xe4\xbb\xb6";  // "文件"
+  fs::create_directories(folder);
+  Run("folder = '" + folder + "'\n");
+  Run("import locale, os, sys\n"
+      "encodings = [sys.getfilesystemencoding(), sys.getdefaultencoding(),\n"
+      "             sys.stdout.encoding, sys.stderr.encoding, sys.stdin.encoding,\n"
+      "             locale.getpreferredencoding(False)]\n"
+      "print('\u7f51\u7edc')\n"
+      "with open(os.path.join(folder, '\u7f51\u7edc.txt'), 'w') as f:\n"
+      "    f.write('\u7f51\u7edc')\n"
+      "names = os.listdir(folder)\n"
+      "with open(os.path.join(folder, names[0])) as f:\n"
+      "    back = f.read()\n");
+  EXPECT_EQ(Eval<int>("sys.flags.utf8_mode"), 1);
+  for (const std::string& e : Eval<std::vector<std::string>>("encodings")) EXPECT_EQ(e, "utf-8");
+  std::string text = "\xe7\xbd\x91\xe7\xbb\x9c";  // "网络"
+  std::ifstream in(folder + "/" + text + ".txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  EXPECT_EQ(Eval<std::string>("back"), text);
+  EXPECT_EQ(Eval<std::string>("folder"), folder);
 }
 
 }  // namespace
