@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +37,13 @@ void PreInitializeUtf8() {
   PyStatus status = Py_PreInitialize(&pre);
   if (PyStatus_Exception(status))
     throw Error(std::string("python preconfig: ") + (status.err_msg ? status.err_msg : "error"));
+}
+
+// sys.executable: the program that embeds the interpreter, not a python3 found on PATH.
+std::string HostProgramPath() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
 }
 
 }  // namespace
@@ -95,9 +101,9 @@ void GCPython::Start() {
   state_->python_hold_functions.clear();
   InstallInterpreterFiles();
   python_code_path = GCIO::Instance().GetPresistenceFolderPath("pycode");
-  setenv("PYTHONHOME", python_install_path.c_str(), 1);
-  const char* home = std::getenv("PYTHONHOME");
-  GCIO::Instance().WriteFileLine(std::string("PYTHONHOME :") + (home ? home : ""));
+  // The home goes into the interpreter's configuration, not the process environment, where
+  // child interpreters started by scripts would inherit it.
+  GCIO::Instance().WriteFileLine("PYTHONHOME :" + python_install_path);
   main_thread_ = std::this_thread::get_id();
   main_thread_id = static_cast<int32_t>(syscall(SYS_gettid));
   try {
@@ -131,6 +137,8 @@ void GCPython::StartInterpreter() {
     }
   };
   check(PyConfig_SetBytesString(&config, &config.home, python_install_path.c_str()));
+  if (std::string self = HostProgramPath(); !self.empty())
+    check(PyConfig_SetBytesString(&config, &config.executable, self.c_str()));
   config.module_search_paths_set = 1;
   for (const std::string* p : {&python_lib_path, &python_dll_path, &python_code_path}) {
     wchar_t* w = Py_DecodeLocale(p->c_str(), nullptr);

@@ -80,7 +80,8 @@ TEST_F(PythonStart, MissingResourceLeavesNoFolderAndLogs) {
   EXPECT_FALSE(fs::exists(internal.path() + "/python"));
 }
 
-// Scripts see the Python they expect: text in UTF-8 whatever the locale.
+// Scripts see the Python they expect: text in UTF-8 whatever the locale, a child interpreter
+// that starts on its own library, and a true sys.executable.
 TEST_F(PythonStart, TextIsUtf8) {
   StartPython();
   std::string folder = data.path() + "/\xe6\x96\x87\xe4\xbb\xb6";  // "文件"
@@ -103,6 +104,20 @@ TEST_F(PythonStart, TextIsUtf8) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
   EXPECT_EQ(Eval<std::string>("back"), text);
   EXPECT_EQ(Eval<std::string>("folder"), folder);
+}
+
+TEST_F(PythonStart, ChildInterpreterStartsOnItsOwnLibrary) {
+  const char* before = std::getenv("PYTHONHOME");
+  StartPython();
+  Run("import os, subprocess, sys\n"
+      "code = 'import json, sys; print(sys.prefix)'\n"
+      "child = subprocess.run(['/usr/bin/python3', '-c', code], capture_output=True, text=True)\n"
+      "home = os.environ.get('PYTHONHOME')\n");
+  EXPECT_EQ(Eval<int>("child.returncode"), 0) << Eval<std::string>("child.stderr");
+  EXPECT_EQ(Eval<std::string>("child.stdout"), "/usr\n");
+  EXPECT_EQ(Eval<std::string>("home or ''"), before ? before : "");
+  EXPECT_EQ(Eval<std::string>("sys.executable"), fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(Eval<std::string>("sys.prefix"), GCPython::Instance().python_install_path);
 }
 
 }  // namespace
