@@ -7,11 +7,13 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/resources.h"
+#include "host/frame/base_help.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
@@ -27,6 +29,13 @@ namespace fs = std::filesystem;
 namespace py = pybind11;
 
 namespace {
+
+constexpr const char* kInstallStampName = "py4a.md5";
+
+std::string ReadInstallStamp(const std::string& folder) {
+  std::ifstream in(folder + "/" + kInstallStampName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Scripts get UTF-8 text whatever the locale: the console, file names, open() and the
 // preferred encoding. The host's own locale is left as it is.
@@ -63,32 +72,49 @@ std::string GCPython::PythonHomeFolder() {
   return app.persistentDataPath() + "/python";
 }
 
-// The library is unpacked beside the folder and moved into place when complete, so that a
-// failed install (a missing resource, a full disk) is retried at the next start instead of
-// leaving a broken folder that is never refreshed.
+// The folder is stamped with the digest of the resource it was unpacked from: a host that
+// ships another library unpacks it again, an unchanged one leaves the folder untouched. The
+// library is unpacked beside the folder and moved into place when complete, so that a failed
+// install (a missing resource, a full disk) is retried at the next start instead of leaving a
+// broken folder.
 void GCPython::InstallInterpreterFiles() {
   python_install_path = PythonHomeFolder();
   python_lib_path = python_install_path + "/lib/python" + std::to_string(PY_MAJOR_VERSION) + "." +
                     std::to_string(PY_MINOR_VERSION);
   python_dll_path = python_lib_path + "/lib-dynload";
-  if (fs::exists(python_install_path)) return;
+  std::unique_ptr<engine::TextAsset> asset = engine::Resources::Load("py4a");
+  if (!asset) {
+    // Installed otherwise: used as it is.
+    if (fs::exists(python_install_path)) return;
+    throw Error("built-in resource py4a is missing");
+  }
+  const std::string digest = BaseHelp::GetBytesMD5(asset->bytes());
+  if (ReadInstallStamp(python_install_path) == digest) {
+    engine::Resources::Release(std::move(asset));
+    return;
+  }
   std::string part = python_install_path + ".part";
+  std::string old = python_install_path + ".old";
+  std::error_code ec;
   fs::remove_all(part);
+  fs::remove_all(old);
   fs::create_directories(part);
   try {
-    std::unique_ptr<engine::TextAsset> asset = engine::Resources::Load("py4a");
-    if (!asset) throw Error("built-in resource py4a is missing");
     {
       std::istringstream stream(std::string(asset->bytes().begin(), asset->bytes().end()));
       engine::Resources::Release(std::move(asset));
       GCIO::Instance().Uncompress(stream, part);
     }
+    std::ofstream(part + "/" + kInstallStampName, std::ios::binary) << digest;
+    if (fs::exists(python_install_path)) fs::rename(python_install_path, old);
     fs::rename(part, python_install_path);
   } catch (...) {
-    std::error_code ec;
     fs::remove_all(part, ec);
+    if (!fs::exists(python_install_path, ec) && fs::exists(old, ec))
+      fs::rename(old, python_install_path, ec);
     throw;
   }
+  fs::remove_all(old, ec);
   GCIO::Instance().WriteLine("Install Python: " + python_install_path);
 }
 

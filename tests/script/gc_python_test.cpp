@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -45,24 +46,82 @@ TEST_F(PythonStart, InstallsLibraryAndRunsIsolatedOnThreeFolders) {
             (std::vector<std::string>{p.python_lib_path, p.python_dll_path, p.python_code_path}));
   EXPECT_EQ(Eval<std::string>("json_file").rfind(p.python_lib_path + "/json/", 0), 0u);
   EXPECT_EQ(Eval<std::string>("re_file").rfind(p.python_lib_path + "/re/", 0), 0u);
-  // Neither a standard module that the resource leaves out nor an installed package of the
-  // system is found.
+  // Neither a standard module that the resource leaves out nor an installed
+  // package of the system is found.
   EXPECT_FALSE(Eval<bool>("system_lib"));
   EXPECT_EQ(Eval<int>("sys.flags.no_site"), 1);
 }
 
 TEST_F(PythonStart, InstalledClientIsNotInstalledAgain) {
-  // What a first start left, minus one file that a second unpacking would bring back.
+  StartPython();
+  GCPython::Instance().Stop();
+  // A second unpacking would bring the file back.
   std::string home = internal.path() + "/python";
-  fs::create_directories(home);
-  std::ifstream in(Py4aPath(), std::ios::binary);
-  host::GCIO::Instance().Uncompress(in, home);
   fs::remove(home + "/lib/python3.11/textwrap.pyc");
   StartPython();
-  EXPECT_EQ(Log().find("Install Python: "), std::string::npos);
+  EXPECT_EQ(Count(Log(), "Install Python: "), 1u);
   EXPECT_FALSE(fs::exists(home + "/lib/python3.11/textwrap.pyc"));
   Run("import json\nok = json.loads('[1]') == [1]\n");
   EXPECT_TRUE(Eval<bool>("ok"));
+}
+
+// The folder is unpacked again whenever it was not unpacked from this very
+// resource.
+TEST_F(PythonStart, FolderFromAnotherLibraryIsInstalledAfresh) {
+  std::string home = internal.path() + "/python";
+  // A record appended to the archive: a file "added.txt" at the top of the
+  // tree.
+  auto with_added_file = [&] {
+    std::ofstream out(app.File("resources/py4a.bytes"), std::ios::binary | std::ios::app);
+    const std::string name = "added.txt", content = "new";
+    int32_t header[] = {-static_cast<int32_t>(name.size())}, size[] = {3};
+    out.write(reinterpret_cast<const char*>(header), 4).write(name.data(), name.size());
+    out.write(reinterpret_cast<const char*>(size), 4).write(content.data(), content.size());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // what the folder holds and the host ships
+  };
+  const Case cases[] = {
+      {"an install of an older host, without a stamp",
+       [&] {
+         fs::create_directories(home + "/lib/python3.11");
+         std::ofstream(home + "/lib/python3.11/json.py") << "raise ImportError('old')\n";
+       }},
+      {"a host built with another library",
+       [&] {
+         StartPython();
+         GCPython::Instance().Stop();
+         with_added_file();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home);
+    c.before();
+    std::ofstream(home + "/stale.txt") << "x";
+    size_t installs = Count(Log(), "Install Python: " + home);
+    StartPython();
+    EXPECT_EQ(Count(Log(), "Install Python: " + home), installs + 1);
+    EXPECT_FALSE(fs::exists(home + "/stale.txt"));
+    EXPECT_FALSE(fs::exists(home + "/lib/python3.11/json.py"));
+    Run("import json\nok = json.loads('[1]') == [1]\n");
+    EXPECT_TRUE(Eval<bool>("ok"));
+    GCPython::Instance().Stop();
+  }
+  EXPECT_TRUE(fs::exists(home + "/added.txt"));
+}
+
+// A host that ships no library runs on a folder installed otherwise, as it is.
+TEST_F(PythonStart, FolderWithoutResourceIsUsedAsItIs) {
+  StartPython();
+  GCPython::Instance().Stop();
+  std::string home = internal.path() + "/python";
+  fs::remove(app.File("resources/py4a.bytes"));
+  std::ofstream(home + "/mine.txt") << "x";
+  StartPython();
+  EXPECT_EQ(Count(Log(), "Install Python: "), 1u);
+  EXPECT_TRUE(fs::exists(home + "/mine.txt"));
 }
 
 TEST_F(PythonStart, UnwritableInternalFolderInstallsInPersistentFolder) {
@@ -80,8 +139,8 @@ TEST_F(PythonStart, MissingResourceLeavesNoFolderAndLogs) {
   EXPECT_FALSE(fs::exists(internal.path() + "/python"));
 }
 
-// Scripts see the Python they expect: text in UTF-8 whatever the locale, a child interpreter
-// that starts on its own library, and a true sys.executable.
+// Scripts see the Python they expect: text in UTF-8 whatever the locale, a
+// child interpreter that starts on its own library, and a true sys.executable.
 TEST_F(PythonStart, TextIsUtf8) {
   StartPython();
   std::string folder = data.path() + "/\xe6\x96\x87\xe4\xbb\xb6";  // "文件"
