@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,14 @@ void PreInitializeUtf8() {
   PyStatus status = Py_PreInitialize(&pre);
   if (PyStatus_Exception(status))
     throw Error(std::string("python preconfig: ") + (status.err_msg ? status.err_msg : "error"));
+}
+
+// What the interpreter does when it installs its own signal handlers, which the host keeps
+// for itself: a write to a closed pipe or socket, or past the file size limit, raises an
+// error in the script instead of ending the process.
+void IgnoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // sys.executable: the program that embeds the interpreter, not a python3 found on PATH.
@@ -150,6 +159,7 @@ void GCPython::StartInterpreter() {
   script::LinkHostModule();
   script::LinkEngineModule();
   PreInitializeUtf8();
+  IgnoreWriteSignals();
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   config.site_import = 0;

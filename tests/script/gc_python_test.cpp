@@ -179,5 +179,41 @@ TEST_F(PythonStart, ChildInterpreterStartsOnItsOwnLibrary) {
   EXPECT_EQ(Eval<std::string>("sys.prefix"), GCPython::Instance().python_install_path);
 }
 
+// A default action of these signals would end the whole client.
+TEST_F(PythonStart, WritesThatFailRaiseInTheScript) {
+  StartPython();
+  struct Case {
+    const char* name;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"a closed pipe",
+       "r, w = os.pipe()\n"
+       "os.close(r)\n"
+       "try:\n"
+       "    os.write(w, b'x')\n"
+       "except BrokenPipeError:\n"
+       "    raised = True\n"
+       "os.close(w)\n"},
+      {"past the file size limit",
+       "limits = resource.getrlimit(resource.RLIMIT_FSIZE)\n"
+       "resource.setrlimit(resource.RLIMIT_FSIZE, (4, limits[1]))\n"
+       "try:\n"
+       "    with open(os.path.join(folder, 'big'), 'wb', buffering=0) as f:\n"
+       "        f.write(b'1234')\n"
+       "        f.write(b'5')\n"
+       "except OSError as e:\n"
+       "    raised = e.errno == errno.EFBIG\n"
+       "finally:\n"
+       "    resource.setrlimit(resource.RLIMIT_FSIZE, limits)\n"},
+  };
+  Run("folder = '" + data.path() + "'\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(std::string("import errno, os, resource\nraised = False\n") + c.code);
+    EXPECT_TRUE(Eval<bool>("raised"));
+  }
+}
+
 }  // namespace
 }  // namespace gctest
