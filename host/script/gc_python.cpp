@@ -5,14 +5,16 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/resources.h"
+#include "host/frame/base_help.h"
 #include "host/frame/error.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_time.h"
@@ -26,6 +28,43 @@ namespace host {
 
 namespace fs = std::filesystem;
 namespace py = pybind11;
+
+namespace {
+
+constexpr const char* kInstallStampName = "py4a.md5";
+
+std::string ReadInstallStamp(const std::string& folder) {
+  std::ifstream in(folder + "/" + kInstallStampName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Scripts get UTF-8 text whatever the locale: the console, file names, open() and the
+// preferred encoding. The host's own locale is left as it is.
+void PreInitializeUtf8() {
+  PyPreConfig pre;
+  PyPreConfig_InitIsolatedConfig(&pre);
+  pre.utf8_mode = 1;
+  PyStatus status = Py_PreInitialize(&pre);
+  if (PyStatus_Exception(status))
+    throw Error(std::string("python preconfig: ") + (status.err_msg ? status.err_msg : "error"));
+}
+
+// What the interpreter does when it installs its own signal handlers, which the host keeps
+// for itself: a write to a closed pipe or socket, or past the file size limit, raises an
+// error in the script instead of ending the process.
+void IgnoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// sys.executable: the program that embeds the interpreter, not a python3 found on PATH.
+std::string HostProgramPath() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+}  // namespace
 
 GCPython& GCPython::Instance() {
   static GCPython* p = new GCPython;
@@ -42,32 +81,49 @@ std::string GCPython::PythonHomeFolder() {
   return app.persistentDataPath() + "/python";
 }
 
-// The library is unpacked beside the folder and moved into place when complete, so that a
-// failed install (a missing resource, a full disk) is retried at the next start instead of
-// leaving a broken folder that is never refreshed.
+// The folder is stamped with the digest of the resource it was unpacked from: a host that
+// ships another library unpacks it again, an unchanged one leaves the folder untouched. The
+// library is unpacked beside the folder and moved into place when complete, so that a failed
+// install (a missing resource, a full disk) is retried at the next start instead of leaving a
+// broken folder.
 void GCPython::InstallInterpreterFiles() {
   python_install_path = PythonHomeFolder();
   python_lib_path = python_install_path + "/lib/python" + std::to_string(PY_MAJOR_VERSION) + "." +
                     std::to_string(PY_MINOR_VERSION);
   python_dll_path = python_lib_path + "/lib-dynload";
-  if (fs::exists(python_install_path)) return;
+  std::unique_ptr<engine::TextAsset> asset = engine::Resources::Load("py4a");
+  if (!asset) {
+    // Installed otherwise: used as it is.
+    if (fs::exists(python_install_path)) return;
+    throw Error("built-in resource py4a is missing");
+  }
+  const std::string digest = BaseHelp::GetBytesMD5(asset->bytes());
+  if (ReadInstallStamp(python_install_path) == digest) {
+    engine::Resources::Release(std::move(asset));
+    return;
+  }
   std::string part = python_install_path + ".part";
+  std::string old = python_install_path + ".old";
+  std::error_code ec;
   fs::remove_all(part);
+  fs::remove_all(old);
   fs::create_directories(part);
   try {
-    std::unique_ptr<engine::TextAsset> asset = engine::Resources::Load("py4a");
-    if (!asset) throw Error("built-in resource py4a is missing");
     {
       std::istringstream stream(std::string(asset->bytes().begin(), asset->bytes().end()));
       engine::Resources::Release(std::move(asset));
       GCIO::Instance().Uncompress(stream, part);
     }
+    std::ofstream(part + "/" + kInstallStampName, std::ios::binary) << digest;
+    if (fs::exists(python_install_path)) fs::rename(python_install_path, old);
     fs::rename(part, python_install_path);
   } catch (...) {
-    std::error_code ec;
     fs::remove_all(part, ec);
+    if (!fs::exists(python_install_path, ec) && fs::exists(old, ec))
+      fs::rename(old, python_install_path, ec);
     throw;
   }
+  fs::remove_all(old, ec);
   GCIO::Instance().WriteLine("Install Python: " + python_install_path);
 }
 
@@ -80,9 +136,9 @@ void GCPython::Start() {
   state_->python_hold_functions.clear();
   InstallInterpreterFiles();
   python_code_path = GCIO::Instance().GetPresistenceFolderPath("pycode");
-  setenv("PYTHONHOME", python_install_path.c_str(), 1);
-  const char* home = std::getenv("PYTHONHOME");
-  GCIO::Instance().WriteFileLine(std::string("PYTHONHOME :") + (home ? home : ""));
+  // The home goes into the interpreter's configuration, not the process environment, where
+  // child interpreters started by scripts would inherit it.
+  GCIO::Instance().WriteFileLine("PYTHONHOME :" + python_install_path);
   main_thread_ = std::this_thread::get_id();
   main_thread_id = static_cast<int32_t>(syscall(SYS_gettid));
   try {
@@ -101,6 +157,8 @@ void GCPython::Start() {
 // search path is the three folders of the installation from the first import on.
 void GCPython::StartInterpreter() {
   script::AppendBuiltinModules();
+  PreInitializeUtf8();
+  IgnoreWriteSignals();
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   config.site_import = 0;
@@ -114,6 +172,8 @@ void GCPython::StartInterpreter() {
     }
   };
   check(PyConfig_SetBytesString(&config, &config.home, python_install_path.c_str()));
+  if (std::string self = HostProgramPath(); !self.empty())
+    check(PyConfig_SetBytesString(&config, &config.executable, self.c_str()));
   config.module_search_paths_set = 1;
   for (const std::string* p : {&python_lib_path, &python_dll_path, &python_code_path}) {
     wchar_t* w = Py_DecodeLocale(p->c_str(), nullptr);

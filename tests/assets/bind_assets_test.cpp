@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +19,6 @@ class BindAssetsTest : public gctest::HostAssetsFixture {
  protected:
   void TearDown() override {
     host::GCPython::Instance().Stop();
-    // The interpreter's home is set for the process; the archive builder must not see it.
-    unsetenv("PYTHONHOME");
     HostAssetsFixture::TearDown();
   }
   // Starts the host's interpreter (so that dispatchers call scripts) with the asset layer

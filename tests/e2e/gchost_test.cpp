@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -164,6 +165,32 @@ TEST(GchostScript, ProbeScriptRunsOnTheInstalledInterpreterAndQuits) {
   EXPECT_LT(home, install) << log;
   EXPECT_LT(install, pythonhome) << log;
   EXPECT_NE(pythonhome, std::string::npos) << log;
+}
+
+// What a script author expects of Python: UTF-8 text on the console and in file names, and a
+// child interpreter that starts on its own library.
+TEST(GchostScript, ScriptsGetUtf8TextAndAWorkingChildInterpreter) {
+  TempDir data, scripts;
+  scripts.Write("text.py",
+                "import os, subprocess, sys\n"
+                "print('probe: \u7f51\u7edc')\n"
+                "with open(os.path.join(os.path.dirname(__file__), '\u7f51.txt'), 'w') as f:\n"
+                "    f.write('\u6587')\n"
+                "child = subprocess.run(['/usr/bin/python3', '-c', 'import json'])\n"
+                "print('probe: child', child.returncode, 'PYTHONHOME' in os.environ)\n"
+                "print('probe: executable', sys.executable)\n");
+  auto r = RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app", "--data",
+                       data.path(), "--frame-ms", "16", "--frames", "5", "--script",
+                       scripts.File("text.py")});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("probe: \xe7\xbd\x91\xe7\xbb\x9c\n"), std::string::npos) << r.out;
+  EXPECT_EQ(scripts.Read("\xe7\xbd\x91.txt"), "\xe6\x96\x87");
+  std::string home_before = std::getenv("PYTHONHOME") ? "True" : "False";
+  EXPECT_NE(r.out.find("probe: child 0 " + home_before + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe: executable " +
+                       std::filesystem::canonical(gctest::GchostPath()).string() + "\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(GchostScript, AScriptThatFailsEndsTheRunWithItsTraceback) {
