@@ -124,11 +124,11 @@ TEST_F(GCIOToolTest, AFloodOfCommandsIsHandedOnAtMost99AFrameAndWithinTheFrameTi
   EXPECT_EQ(commands.back(), "Client.GCGM.gm_command_call_by_c(c149)");
 
   // Commands that use up the frame's 25 ms: one a frame.
-  host::GCIOLinks::Instance().call_python_module_function =
-      [this](const std::string&, const std::string&, const std::string& s) {
-        commands.push_back(s);
-        clock.AdvanceMillis(30);
-      };
+  OfferFake<FakeScriptRuntime>().call = [this](const std::string&, const std::string&,
+                                               const std::string& s) {
+    commands.push_back(s);
+    clock.AdvanceMillis(30);
+  };
   commands.clear();
   for (const char* c : {"slow1", "slow2", "slow3"}) link.incoming.push_back(CommandFrame(c));
   Frame(16);
