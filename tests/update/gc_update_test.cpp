@@ -36,7 +36,9 @@ TEST_F(GCUpdateTest, AFirstRunWritesBothFilesAndHandsOverToTheDownloader) {
   held_calls.clear();
   Settle(5);
   EXPECT_EQ(held_calls, std::vector<int32_t>(5, 7));
-  // The join steps went out once each, in order, after each other.
+  // The join steps went out once each, in order, after each other. The last one reaches
+  // the server in its own time: wait for it, then a few frames for a repeat to show.
+  ASSERT_TRUE(FramesUntil([&] { return Count("join_step=40") > 0; })) << Requests();
   Settle(10);
   std::string r = Requests();
   size_t s20 = r.find("join_step=20"), s30 = r.find("join_step=30"), s40 = r.find("join_step=40");
