@@ -5,7 +5,9 @@
 # library's header when at least GCHOST_PCH_MIN_SOURCES of its sources include it (through
 # the project's own headers too); in a build without unity batches, the target's other
 # sources skip the precompiled header so that they do not load it for nothing.
-option(GCHOST_PRECOMPILE "Precompile the pybind11 and JSON headers" ON)
+# Off by default: on 2 cores it cost time (normal build 523 s against 504 s, sanitizer
+# build 1142 s against 1083 s), since most targets have only a few including sources.
+option(GCHOST_PRECOMPILE "Precompile the pybind11 and JSON headers" OFF)
 set(GCHOST_PCH_MIN_SOURCES 2 CACHE STRING "Fewest including sources for a precompiled header")
 
 # Every build-system target defined in <dir> and its subdirectories.
