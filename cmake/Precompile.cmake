@@ -5,7 +5,9 @@
 # library's header when at least GCHOST_PCH_MIN_SOURCES of its sources include it (through
 # the project's own headers too); in a build without unity batches, the target's other
 # sources skip the precompiled header so that they do not load it for nothing.
-option(GCHOST_PRECOMPILE "Precompile the pybind11 and JSON headers" ON)
+# Off by default: on 2 cores it cost time (normal build 523 s against 504 s, sanitizer
+# build 1142 s against 1083 s), since most targets have only a few including sources.
+option(GCHOST_PRECOMPILE "Precompile the pybind11 and JSON headers" OFF)
 set(GCHOST_PCH_MIN_SOURCES 2 CACHE STRING "Fewest including sources for a precompiled header")
 
 # Every build-system target defined in <dir> and its subdirectories.
@@ -132,9 +134,6 @@ function(gc_precompile target)
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
-  if(CMAKE_UNITY_BUILD)
-    return() # a unity batch mixes sources; each batch takes the precompiled header
-  endif()
   foreach(path IN LISTS compiled)
     set(needs FALSE)
     foreach(w IN LISTS wanted)
@@ -150,7 +149,9 @@ function(gc_precompile target)
 endfunction()
 
 gc_all_targets(gc_targets ${CMAKE_SOURCE_DIR})
-if(GCHOST_PRECOMPILE)
+# A unity batch already parses each heavy header once: there the precompiled header only
+# added its own compile time (measured on 2 cores: 725 s with it, 688 s without).
+if(GCHOST_PRECOMPILE AND NOT CMAKE_UNITY_BUILD)
   foreach(target IN LISTS gc_targets)
     gc_precompile(${target})
   endforeach()
