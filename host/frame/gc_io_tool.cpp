@@ -11,9 +11,7 @@ namespace host {
 
 namespace {
 
-constexpr int32_t kBuffSize = 65536;
-constexpr int32_t kHeadSize = 4;
-constexpr int32_t kMaxSendChunkCount = 10;
+constexpr int32_t kHeadSize = kIOToolHeadSize;
 // Longer texts leave as several frames, so that one frame always fits a send chunk.
 constexpr size_t kMaxFrameUnits = 10000;
 constexpr int32_t kPingTimeoutMs = 3000;
@@ -30,6 +28,13 @@ std::vector<uint8_t> MakeFrame(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> IOToolCommandOf(const uint8_t* frame, int32_t size) {
+  if (size < 2) return std::nullopt;
+  const int32_t len = frame[0] | (frame[1] << 8);
+  if (len < 5 || len > size) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(frame) + kHeadSize, len - kHeadSize);
+}
 
 void GCIO::WriteNetLocked(std::string_view s) {
   if (!socket) return;
@@ -62,9 +67,10 @@ void GCIO::StartNetLog() {
   if (socket) return;
   const GCIOLinks& links = GCIOLinks::Instance();
   if (links.make_io_tool_link) {
-    socket = links.make_io_tool_link(kBuffSize, kHeadSize, kMaxSendChunkCount);
+    socket = links.make_io_tool_link(kIOToolBuffSize, kIOToolHeadSize, kIOToolMaxSendChunkCount);
   }
-  if (!socket) socket = std::make_unique<OfflineIOToolLink>(kBuffSize, kMaxSendChunkCount);
+  if (!socket)
+    socket = std::make_unique<OfflineIOToolLink>(kIOToolBuffSize, kIOToolMaxSendChunkCount);
   GCTime& time = GCTime::Instance();
   time.SetUpdateCallback(time.UpdateCallback() +
                          EmptyDelegate::Member<&GCIO::UpdateIOCommand>(this));
@@ -98,11 +104,8 @@ void GCIO::UpdateIOCommand() {
     int32_t size = 0;
     while (socket->RecvNextMsg(msg, size)) {
       ping_time = 0;  // any frame answers a ping
-      if (size < 2) continue;
-      const int32_t len = msg[0] | (msg[1] << 8);
-      if (len >= 5 && len <= size) {
-        commands.emplace_back(reinterpret_cast<const char*>(msg) + kHeadSize, len - kHeadSize);
-      }
+      if (std::optional<std::string> command = IOToolCommandOf(msg, size))
+        commands.push_back(std::move(*command));
     }
   }
   // Outside the lock: the script may log, or even change the IO tool host.
