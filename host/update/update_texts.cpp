@@ -27,7 +27,8 @@ std::optional<int32_t> ParseDecimalInt32(const std::string& text) {
   if (b == std::string::npos) return std::nullopt;
   const char* first = text.data() + b;
   const char* last = text.data() + text.find_last_not_of(" \t\r\n") + 1;
-  if (*first == '+') ++first;
+  // from_chars reads a minus sign itself, so a plus sign must be followed by a digit.
+  if (*first == '+' && ++first != last && *first == '-') return std::nullopt;
   int32_t v = 0;
   auto [ptr, ec] = std::from_chars(first, last, v);
   if (ec != std::errc() || ptr != last) return std::nullopt;
