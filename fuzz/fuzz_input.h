@@ -62,8 +62,11 @@ inline std::filesystem::path RunFolder(const char* name) {
   return tmpl;
 }
 
+// Replaces the file by a new one: rewriting it in place would make the file system flush
+// it to disk each time (a run then waits on the disk).
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
+  std::filesystem::remove(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) __builtin_trap();
