@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: gchost --app DIR --data DIR [--internal DIR] [--frames N] [--frame-ms MS]\n"
-    "              [--script FILE] [--log-stdout]\n"
+    "              [--script FILE] [--log-stdout] [--ca-file FILE]\n"
     "  --app DIR       the application package (resources/, streaming/, device.json)\n"
     "  --data DIR      the persistent data folder (created when missing)\n"
     "  --internal DIR  the internal files folder (default: DIR/internal of --data)\n"
@@ -19,6 +19,8 @@ const char* const kUsage =
     "  --frame-ms MS   virtual clock advancing MS per frame, no sleeping\n"
     "  --script FILE   run a Python file after the start hook; Engine.Quit(code) ends the run\n"
     "  --log-stdout    echo the host log to standard output\n"
+    "  --ca-file FILE  verify HTTPS servers with this CA bundle (PEM) only; default: the\n"
+    "                  package's built-in resource cacert.pem, else the system's store\n"
     "  --help, --version\n"
     "exit status: the code given to Engine.Quit, 0 after --frames, 1 when the script fails,\n"
     "  2 on a bad argument, 4 when the start-up stopped on an error (the reason is one line\n"
@@ -82,6 +84,8 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
       if (!value(opt.internal)) return false;
     } else if (a == "--script") {
       if (!value(opt.script)) return false;
+    } else if (a == "--ca-file") {
+      if (!value(opt.ca_file)) return false;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ParseNumber<int64_t>(v, opt.frames, 0)) {
@@ -117,12 +121,17 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
     error = "script '" + opt.script + "' is not a file";
     return false;
   }
+  if (!opt.ca_file.empty() && !fs::is_regular_file(opt.ca_file, ec)) {
+    error = "CA file '" + opt.ca_file + "' is not a file";
+    return false;
+  }
   if (!EnsureFolder("data folder", opt.data, error)) return false;
   if (opt.internal.empty()) opt.internal = opt.data + "/internal";
   if (!EnsureFolder("internal folder", opt.internal, error)) return false;
   opt.app = fs::absolute(opt.app).lexically_normal().string();
   opt.data = fs::absolute(opt.data).lexically_normal().string();
   opt.internal = fs::absolute(opt.internal).lexically_normal().string();
+  if (!opt.ca_file.empty()) opt.ca_file = fs::absolute(opt.ca_file).lexically_normal().string();
   for (std::string* p : {&opt.app, &opt.data, &opt.internal})
     if (p->size() > 1 && p->back() == '/') p->pop_back();
   return true;

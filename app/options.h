@@ -12,6 +12,7 @@ struct Options {
   std::string data;
   std::string internal;
   std::string script;
+  std::string ca_file;
   int64_t frames = -1;
   int frame_ms = 0;
   bool log_stdout = false;

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
+#include "engine/web/web_request.h"
 #include "host/frame/gc_init.h"
 #include "host/frame/gc_io.h"
 #include "host/modules.h"
@@ -31,6 +32,7 @@ int Run(const Options& opt) {
   std::string device_error;
   app.Configure(opt.app, opt.data, opt.internal, &device_error);
   if (!device_error.empty()) std::fprintf(stderr, "gchost: %s\n", device_error.c_str());
+  engine::WebSettings::Instance().ca_file = opt.ca_file;
   engine::SetLogSink([](const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     host::GCIO::Instance().WriteLine(line);

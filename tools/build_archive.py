@@ -6,7 +6,7 @@ folder becomes one asset, named PREFIX + its path relative to the folder ("/" se
 its kind follows from the file name:
 
   *.prefab             object template (JSON scene-object tree)
-  *.unity, *.scene     scene (JSON: {"roots": [tree, ...]}), listed under "scenes"
+  *.scene              scene (JSON: {"roots": [tree, ...]}), listed under "scenes"
   *.png                texture
   *.asset              data asset (JSON object)
   *.wav                audio clip (length, frequency and channels read from the file)
@@ -102,7 +102,7 @@ def classify(rel, path):
         if not isinstance(read_json(path), dict):
             raise BuildError("%s: a template must be a JSON object" % path)
         return "prefab", rel, data
-    if lower.endswith(".unity") or lower.endswith(".scene"):
+    if lower.endswith(".scene"):
         scene = read_json(path)
         if not isinstance(scene, dict) or not isinstance(scene.get("roots"), list):
             raise BuildError('%s: a scene must be a JSON object with a "roots" list' % path)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace engine {
 
@@ -21,6 +22,13 @@ std::string SceneNameOfPath(const std::string& path) {
 }
 
 namespace {
+
+// Without the zip layer's consistency check: it refuses what common tools write (forced
+// zip64 with folder entries, data descriptors). Checksums are still checked on every read
+// to the end of an entry, and Init refuses a name given twice.
+constexpr int kOpenFlags = ZIP_RDONLY;
+// Entries are read in pieces of this size, so memory follows the bytes that really arrive.
+constexpr size_t kReadPiece = 64 << 10;
 
 std::string ZipErrorText(int code) {
   zip_error_t e;
@@ -68,7 +76,7 @@ ArchiveItem ItemOf(const nlohmann::json& j, const char* name_key, bool with_kind
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path) {
   int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  zip_t* z = zip_open(path.c_str(), kOpenFlags, &err);
   if (!z) throw ArchiveError(ZipErrorText(err));
   std::unique_ptr<ArchiveReader> r(new ArchiveReader);
   r->Init(z);
@@ -86,7 +94,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenMemory(std::vector<uint8_t> by
     zip_error_fini(&e);
     throw ArchiveError(text);
   }
-  zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+  zip_t* z = zip_open_from_source(src, kOpenFlags, &e);
   if (!z) {
     zip_source_free(src);
     std::string text = zip_error_strerror(&e);
@@ -104,6 +112,14 @@ ArchiveReader::~ArchiveReader() {
 
 void ArchiveReader::Init(zip_t* z) {
   zip_ = z;  // from here the destructor closes it, also when a check below fails
+  zip_int64_t count = zip_get_num_entries(zip_, 0);
+  std::unordered_set<std::string> names;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!name) throw ArchiveError("entry " + std::to_string(i) + " has no readable name");
+    if (!names.insert(name).second)
+      throw ArchiveError(std::string("the zip holds '") + name + "' more than once");
+  }
   zip_int64_t mi = zip_name_locate(zip_, kManifestName, 0);
   if (mi < 0) throw ArchiveError("manifest.json is missing");
   zip_stat_t st;
@@ -168,22 +184,26 @@ std::vector<uint8_t> ArchiveReader::Read(const ArchiveItem& item) const {
 std::vector<uint8_t> ArchiveReader::ReadEntry(const std::string& entry, int64_t declared) const {
   zip_file_t* f = zip_fopen(zip_, entry.c_str(), 0);
   if (!f) throw ArchiveError("entry '" + entry + "' cannot be read: " + zip_strerror(zip_));
-  // One byte more than declared: a longer entry is caught without reading all of it, and
-  // reading to the end makes the zip layer check the checksum.
-  std::vector<uint8_t> out(static_cast<size_t>(declared) + 1);
-  int64_t got = 0;
-  while (got < static_cast<int64_t>(out.size())) {
-    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - static_cast<size_t>(got));
+  // Up to one byte more than declared: a longer entry is caught without reading all of it,
+  // and reading to the end makes the zip layer check the checksum. The buffer grows with
+  // what arrives, never to a size the entry only claims.
+  const size_t limit = static_cast<size_t>(declared) + 1;
+  std::vector<uint8_t> out;
+  size_t got = 0;
+  while (got < limit) {
+    out.resize(got + std::min(kReadPiece, limit - got));
+    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
     if (n < 0) {
       std::string why = zip_file_strerror(f);
       zip_fclose(f);
       throw ArchiveError("entry '" + entry + "' is corrupt: " + why);
     }
     if (n == 0) break;
-    got += n;
+    got += static_cast<size_t>(n);
   }
   zip_fclose(f);
-  if (got != declared) throw ArchiveError("entry '" + entry + "' does not have its declared size");
+  if (got != static_cast<size_t>(declared))
+    throw ArchiveError("entry '" + entry + "' does not have its declared size");
   out.resize(static_cast<size_t>(declared));
   return out;
 }

@@ -68,7 +68,7 @@ class ArchiveReader {
 };
 
 std::string ToLowerAscii(std::string s);
-// "Assets/Scenes/Battle.unity" -> "Battle".
+// "Assets/Scenes/Battle.scene" -> "Battle".
 std::string SceneNameOfPath(const std::string& path);
 
 }  // namespace engine

@@ -29,7 +29,8 @@ class Application {
 
   // Reads the device settings file "<app>/device.json" when present: keys
   // "unique_identifier", "name", "model", "screen_width", "screen_height", "reachability"
-  // ("wifi", "mobile" or "none"). A malformed file gives an error text and the defaults.
+  // ("wifi", "mobile" or "none"); the screen sides are whole numbers from 1 to 65536. A
+  // malformed file gives an error text and changes none of the settings.
   void Configure(const std::string& app, const std::string& persistent, const std::string& internal,
                  std::string* error = nullptr);
 

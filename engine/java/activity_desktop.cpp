@@ -14,11 +14,13 @@
 //   }
 // }
 // A method the settings do not list does not exist on the activity.
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
+#include "engine/core/json_number.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/java/java_activity.h"
@@ -157,9 +159,10 @@ int32_t JavaActivity::CallInt(const std::string& method, const std::vector<std::
   const nlohmann::json& answer = s.Answer(method, args);
   Perform(*this, answer);
   const nlohmann::json& r = Result(answer);
-  if (!r.is_number_integer())
-    throw JavaException("java.lang.NoSuchMethodError: " + method + " does not return an int");
-  return r.get<int32_t>();
+  // A number beyond int32 would wrap: it is no int answer either.
+  std::optional<int64_t> v = WholeNumberIn(r, INT32_MIN, INT32_MAX);
+  if (!v) throw JavaException("java.lang.NoSuchMethodError: " + method + " does not return an int");
+  return static_cast<int32_t>(*v);
 }
 
 std::string JavaActivity::CallString(const std::string& method,

@@ -45,9 +45,9 @@ class JavaActivity {
   std::string GetDefaultLocaleLanguage();
   std::string GetDefaultLocaleCountry();
 
-  // The Java side's UnitySendMessage: from any thread; delivered on the main thread at the
-  // next frame to the named scene object's method. Messages to a missing object are dropped
-  // with a log line, as the platform does.
+  // A message the Java side sends to a scene object by name: from any thread; delivered on
+  // the main thread at the next frame to that object's method. Messages to a missing object
+  // are dropped with a log line, as the platform does.
   void SendMessageToScene(const std::string& object, const std::string& method,
                           const std::string& arg);
   // Delivers the waiting messages in the order they were sent; main thread.

@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
+#include "engine/core/json_number.h"
 #include "engine/core/resources.h"
 
 namespace engine::ui {
@@ -26,9 +29,23 @@ std::runtime_error DesignError(const std::string& pkg, const std::string& what) 
 std::pair<float, float> Pair(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
   if (it == d.end()) return {0.f, 0.f};
-  if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+  auto in_range = [](const nlohmann::json& v) {
+    return v.is_number() && std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+  };
+  if (!it->is_array() || it->size() != 2 || !in_range((*it)[0]) || !in_range((*it)[1]))
     throw std::runtime_error(std::string("\"") + key + "\" is not a pair of numbers");
   return {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+
+// The page a controller starts on: an index among its pages.
+int SelectedPage(const nlohmann::json& c, size_t pages) {
+  auto it = c.find("selected");
+  if (it == c.end()) return 0;
+  std::optional<int64_t> page = WholeNumberIn(*it, 0, static_cast<int64_t>(pages) - 1);
+  if (!page)
+    throw std::runtime_error("\"selected\" is not the index of one of the " +
+                             std::to_string(pages) + " pages");
+  return static_cast<int>(*page);
 }
 }  // namespace
 
@@ -105,8 +122,9 @@ void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, in
     for (const auto& c : *cs) {
       auto ctrl = std::make_unique<Controller>(c.at("name").get<std::string>(),
                                                c.at("pages").get<std::vector<std::string>>());
+      const int sel = SelectedPage(c, ctrl->pages().size());
       Controller* raw = com.AddController(std::move(ctrl));
-      if (int sel = c.value("selected", 0); sel != 0) raw->SetSelectedIndex(sel);
+      if (sel != 0) raw->SetSelectedIndex(sel);
     }
   }
   if (auto ch = design.find("children"); ch != design.end()) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/application.h"
+#include "engine/core/resources.h"
+
 namespace engine {
 
 namespace {
@@ -24,6 +27,37 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     *status = line;
   }
   return size * n;
+}
+
+// The package's CA bundle, read once per application package; empty when it has none.
+const std::string& PackageCaBundle() {
+  struct Cache {
+    bool loaded = false;
+    std::string app, pem;
+  };
+  static auto* cache = new Cache;
+  const std::string& app = Application::Instance().appPath();
+  if (!cache->loaded || cache->app != app) {
+    *cache = Cache{true, app, ""};
+    if (auto res = Resources::Load(WebSettings::kPackageCaResource)) {
+      cache->pem = res->text();
+      Resources::Release(std::move(res));
+    }
+  }
+  return cache->pem;
+}
+
+void SetTrustedCas(CURL* e, const WebSettings& s) {
+  if (!s.ca_file.empty()) {
+    curl_easy_setopt(e, CURLOPT_CAINFO, s.ca_file.c_str());
+  } else if (const std::string& pem = PackageCaBundle(); !pem.empty()) {
+    curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+  } else {
+    return;  // curl's defaults: the system's store
+  }
+  // Otherwise the system's certificate folder would be trusted besides the bundle.
+  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
 }
 
 }  // namespace
@@ -87,7 +121,7 @@ void WebRequest::Send() {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!s.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, s.ca_file.c_str());
+  SetTrustedCas(e, s);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connect_timeout_ms);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.stall_timeout_s);

@@ -65,8 +65,11 @@ struct WebSettings {
   long connect_timeout_ms = 15000;
   // A transfer slower than 1 byte per second for this long fails instead of hanging.
   long stall_timeout_s = 60;
-  // A CA bundle file to verify servers with; empty = the system's store.
+  // The CA bundle (PEM) that verifies servers, in this order: the file ca_file (gchost
+  // --ca-file); the application package's built-in resource "cacert.pem"; the system's
+  // store. A bundle given is the only one trusted.
   std::string ca_file;
+  static constexpr const char* kPackageCaResource = "cacert.pem";
 };
 
 // The multi handle that advances every running transfer; main thread only.

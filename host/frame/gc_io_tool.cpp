@@ -13,9 +13,7 @@ namespace host {
 
 namespace {
 
-constexpr int32_t kBuffSize = 65536;
-constexpr int32_t kHeadSize = 4;
-constexpr int32_t kMaxSendChunkCount = 10;
+constexpr int32_t kHeadSize = kIOToolHeadSize;
 // Longer texts leave as several frames, so that one frame always fits a send chunk.
 constexpr size_t kMaxFrameUnits = 10000;
 constexpr int32_t kPingTimeoutMs = 3000;
@@ -32,6 +30,13 @@ std::vector<uint8_t> MakeFrame(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> IOToolCommandOf(const uint8_t* frame, int32_t size) {
+  if (size < 2) return std::nullopt;
+  const int32_t len = frame[0] | (frame[1] << 8);
+  if (len < 5 || len > size) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(frame) + kHeadSize, len - kHeadSize);
+}
 
 void GCIO::WriteNetLocked(std::string_view s) {
   if (!socket) return;
@@ -63,8 +68,9 @@ void GCIO::StartNetLog() {
   std::lock_guard lk(mu_);
   if (socket) return;
   if (NetServices* net = HostModules::Instance().Find<NetServices>())
-    socket = net->MakeIOToolLink(kBuffSize, kHeadSize, kMaxSendChunkCount);
-  if (!socket) socket = std::make_unique<OfflineIOToolLink>(kBuffSize, kMaxSendChunkCount);
+    socket = net->MakeIOToolLink(kIOToolBuffSize, kIOToolHeadSize, kIOToolMaxSendChunkCount);
+  if (!socket)
+    socket = std::make_unique<OfflineIOToolLink>(kIOToolBuffSize, kIOToolMaxSendChunkCount);
   GCTime& time = GCTime::Instance();
   time.SetUpdateCallback(time.UpdateCallback() +
                          EmptyDelegate::Member<&GCIO::UpdateIOCommand>(this));
@@ -106,9 +112,7 @@ void GCIO::UpdateIOCommand() {
       int32_t size = 0;
       if (!socket || !socket->RecvNextMsg(msg, size)) return;
       ping_time = 0;  // any frame answers a ping
-      const int32_t len = size >= 2 ? msg[0] | (msg[1] << 8) : 0;
-      if (len >= 5 && len <= size)
-        command.emplace(reinterpret_cast<const char*>(msg) + kHeadSize, len - kHeadSize);
+      command = IOToolCommandOf(msg, size);
     }
     // Outside the lock: the script may log, or even change the IO tool host.
     if (command)

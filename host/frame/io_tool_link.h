@@ -6,12 +6,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/frame/delegate.h"
 #include "host/frame/double_buff.h"
 
 namespace host {
+
+// The link's buffer (for receiving, and each send chunk), message head and send queue.
+inline constexpr int32_t kIOToolBuffSize = 65536;
+inline constexpr int32_t kIOToolHeadSize = 4;
+inline constexpr int32_t kIOToolMaxSendChunkCount = 10;
+
+// The command text of a frame the IO tool sent (head included): the bytes from the head's
+// end up to the 16-bit total length at offset 0; null when that length is below 5 or
+// beyond the frame.
+std::optional<std::string> IOToolCommandOf(const uint8_t* frame, int32_t size);
 
 // All operations are called with the log's lock held, on the thread that writes the log
 // (the main thread for Connect, Disconnect, RecvNextMsg and SyncSend). An implementation may

@@ -27,7 +27,7 @@ GCSocket::GCSocket(int32_t buff_size, int32_t head_size, int32_t max_send_chunk_
       io_(std::make_unique<asio::io_context>(1)),
       link_(std::make_unique<Link>(*io_)),
       send_buff_(std::make_unique<DoubleBuff>(buff_size, max_send_chunk_count)),
-      recv_buff_(buff_size) {}
+      recv_(buff_size, head_size) {}
 
 GCSocket::~GCSocket() {
   {
@@ -52,7 +52,7 @@ bool GCSocket::Connect(const std::string& host, int32_t port, EmptyDelegate afte
   connected_ = false;
   is_connecting_ = true;
   is_sending_ = false;
-  recv_state_ = RECV_WAIT_RESET;
+  recv_.Reset();
   try {
     EnsureIoThread();
     auto sock = std::make_shared<tcp::socket>(*io_);
@@ -194,28 +194,18 @@ bool GCSocket::SyncSend(const uint8_t* bytes, int32_t size) {
   return true;
 }
 
-bool GCSocket::TryRecv() {
-  int32_t held = recv_buff_.GetPos();
-  int32_t need = recv_wait_size_ - held;
+int64_t GCSocket::ReadSome(uint8_t* into, size_t max) {
   std::lock_guard lk(link_mu_);
-  if (need < 0 || recv_wait_size_ > recv_buff_.GetSize()) {
-    // A length field below the head size (or beyond the buffer) cannot be framed.
-    DisconnectLocked();
-    return false;
-  }
-  if (need == 0) return true;
-  if (!link_->socket) return false;
+  if (!link_->socket) return 0;
   pollfd p{link_->socket->native_handle(), POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return false;
+  if (::poll(&p, 1, 0) <= 0) return 0;
   asio::error_code ec;
-  size_t n = link_->socket->read_some(
-      asio::buffer(recv_buff_.GetBytes() + held, static_cast<size_t>(need)), ec);
+  size_t n = link_->socket->read_some(asio::buffer(into, max), ec);
   if (ec || n == 0) {
     DisconnectLocked();
-    return false;
+    return -1;
   }
-  recv_buff_.SetPos(held + static_cast<int32_t>(n));
-  return recv_buff_.GetPos() == recv_wait_size_;
+  return static_cast<int64_t>(n);
 }
 
 bool GCSocket::RecvNextMsg(const uint8_t*& rbuff, int32_t& rsize) {
@@ -231,25 +221,14 @@ bool GCSocket::RecvNextMsg(const uint8_t*& rbuff, int32_t& rsize) {
   rbuff = nullptr;
   rsize = 0;
   if (!connected_.load()) return false;
-  if (recv_state_ == RECV_WAIT_RESET) {
-    recv_buff_.SetPos(0);
-    recv_wait_size_ = head_size_;
-    recv_state_ = RECV_WAIT_HEAD;
+  RecvFraming::Step step =
+      recv_.Next([this](uint8_t* into, size_t max) { return ReadSome(into, max); }, rbuff, rsize);
+  if (step == RecvFraming::Step::kBroken) {
+    // A length below the head size or beyond the buffer cannot be framed.
+    std::lock_guard lk(link_mu_);
+    DisconnectLocked();
   }
-  if (recv_state_ == RECV_WAIT_HEAD && TryRecv()) {
-    const uint8_t* b = recv_buff_.GetBytes();
-    last_msg_size_ = b[0] | (b[1] << 8);
-    last_msg_type_ = b[2] | (b[3] << 8);
-    recv_wait_size_ = last_msg_size_;
-    recv_state_ = RECV_WAIT_BODY;
-  }
-  if (recv_state_ == RECV_WAIT_BODY && TryRecv()) {
-    rbuff = recv_buff_.GetBytes();
-    rsize = recv_buff_.GetPos();
-    recv_state_ = RECV_WAIT_RESET;
-    return true;
-  }
-  return false;
+  return step == RecvFraming::Step::kMessage;
 }
 
 }  // namespace host

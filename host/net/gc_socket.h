@@ -12,6 +12,7 @@
 #include "host/frame/delegate.h"
 #include "host/frame/double_buff.h"
 #include "host/frame/io_tool_link.h"
+#include "host/net/recv_framing.h"
 
 namespace asio {
 class io_context;
@@ -21,9 +22,9 @@ namespace host {
 
 class GCSocket final : public IOToolLink {
  public:
-  static constexpr int32_t RECV_WAIT_RESET = 0;
-  static constexpr int32_t RECV_WAIT_HEAD = 1;
-  static constexpr int32_t RECV_WAIT_BODY = 2;
+  static constexpr int32_t RECV_WAIT_RESET = RecvFraming::RECV_WAIT_RESET;
+  static constexpr int32_t RECV_WAIT_HEAD = RecvFraming::RECV_WAIT_HEAD;
+  static constexpr int32_t RECV_WAIT_BODY = RecvFraming::RECV_WAIT_BODY;
 
   GCSocket(int32_t buff_size, int32_t head_size, int32_t max_send_chunk_count);
   ~GCSocket() override;
@@ -50,10 +51,10 @@ class GCSocket final : public IOToolLink {
   bool RecvNextMsg(const uint8_t*& rbuff, int32_t& rsize) override;
   void ResetSendBuff();
 
-  int32_t LastMsgSize() const { return last_msg_size_; }
-  int32_t LastMsgType() const { return last_msg_type_; }
-  int32_t WaitMsgSize() const { return recv_wait_size_; }
-  int32_t RecvMsgSize() const { return recv_buff_.GetPos(); }
+  int32_t LastMsgSize() const { return recv_.LastMsgSize(); }
+  int32_t LastMsgType() const { return recv_.LastMsgType(); }
+  int32_t WaitMsgSize() const { return recv_.WaitMsgSize(); }
+  int32_t RecvMsgSize() const { return recv_.RecvMsgSize(); }
   bool IsConnecting() const { return is_connecting_.load(); }
   bool IsSending() const { return is_sending_.load(); }
   int32_t GetWriteChunkCount() const;
@@ -64,8 +65,9 @@ class GCSocket final : public IOToolLink {
   void TryBeginSend();
   void BeginSendLocked();
   void DisconnectLocked();
-  // A receive attempt: true when recv_buff_ holds recv_wait_size_ bytes.
-  bool TryRecv();
+  // One non-blocking read from the socket for the framing: bytes read, 0, or -1 on a failure
+  // (which disconnects).
+  int64_t ReadSome(uint8_t* into, size_t max);
 
   int32_t buff_size_;
   int32_t head_size_;
@@ -94,11 +96,7 @@ class GCSocket final : public IOToolLink {
   const uint8_t* need_send_bytes_ = nullptr;
   int32_t need_send_size_ = 0;
 
-  int32_t recv_state_ = RECV_WAIT_RESET;
-  int32_t recv_wait_size_ = 0;
-  Buff recv_buff_;
-  int32_t last_msg_size_ = 0;
-  int32_t last_msg_type_ = 0;
+  RecvFraming recv_;
 };
 
 }  // namespace host

@@ -3,7 +3,6 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <charconv>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
 #include "host/script/gc_python.h"
+#include "host/update/update_texts.h"
 
 namespace host {
 
@@ -41,15 +41,6 @@ std::optional<std::string> LoadTextResource(const std::string& name) {
   std::string text = asset->text();
   engine::Resources::Release(std::move(asset));
   return text;
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  size_t at = 0;
-  for (size_t p; (p = s.find(sep, at)) != std::string::npos; at = p + 1)
-    parts.push_back(s.substr(at, p - at));
-  parts.push_back(s.substr(at));
-  return parts;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -76,18 +67,6 @@ std::string ReadOrCreate(const std::string& relative) {
   return ReadWholeFile(path);
 }
 
-// A decimal integer with optional surrounding white space and sign; null otherwise.
-std::optional<int32_t> ParseInt(const std::string& text) {
-  size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::nullopt;
-  size_t e = text.find_last_not_of(" \t\r\n") + 1;
-  const char* first = text.data() + b;
-  if (*first == '+') ++first;
-  int32_t v = 0;
-  auto [ptr, ec] = std::from_chars(first, text.data() + e, v);
-  if (ec != std::errc() || ptr != text.data() + e) return std::nullopt;
-  return v;
-}
 }  // namespace
 
 GCHiddenRule& GCHiddenRule::Instance() {
@@ -109,16 +88,12 @@ void GCHiddenRule::ReadResourceDefines() {
   game_logic_define_in_resource.clear();
   client_update_host_port_define_in_resources.clear();
   if (std::optional<std::string> text = LoadTextResource("client_update_info")) {
-    std::vector<std::string> lines = Split(*text, '\n');
-    for (std::string& line : lines)
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (lines.size() > 3) {
-      game_package_define_in_resource = lines[0];
-      game_operator_define_in_resource = lines[1];
-      game_logic_define_in_resource = lines[2];
-      client_update_host_port_define_in_resources = lines[3];
-    }
-    define_in_resource = std::move(lines);
+    ClientUpdateInfo info = ParseClientUpdateInfo(*text);
+    game_package_define_in_resource = std::move(info.game_package);
+    game_operator_define_in_resource = std::move(info.game_operator);
+    game_logic_define_in_resource = std::move(info.game_logic);
+    client_update_host_port_define_in_resources = std::move(info.client_update_host_port);
+    define_in_resource = std::move(info.lines);
   }
   GCIO::Instance().WriteFileLine("资源中的信息<" + game_package_define_in_resource + "|" +
                                  game_operator_define_in_resource + "|" +
@@ -128,13 +103,7 @@ void GCHiddenRule::ReadResourceDefines() {
 
 std::optional<std::string> GCHiddenRule::FindStringDefineInResource(const std::string& key) const {
   if (!define_in_resource) return std::nullopt;
-  for (const std::string& line : *define_in_resource) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    size_t at = key.size();
-    if (at < line.size() && line[at] == ' ') ++at;
-    return line.substr(at);
-  }
-  return std::nullopt;
+  return FindDefine(*define_in_resource, key);
 }
 
 std::string GCHiddenRule::GetStringDefineInResource(const std::string& key) const {
@@ -148,9 +117,8 @@ void GCHiddenRule::AddStringDefineInResource(const std::string& s) {
 
 bool GCHiddenRule::HasResource(const std::string& resource_name) {
   if (!resource_set) {
-    resource_set.emplace();
-    if (std::optional<std::string> text = LoadTextResource("client_resource_info"))
-      for (std::string& line : Split(*text, '\n')) resource_set->insert(std::move(line));
+    std::optional<std::string> text = LoadTextResource("client_resource_info");
+    resource_set = text ? ParseClientResourceInfo(*text) : std::unordered_set<std::string>{};
   }
   return resource_set->count(resource_name) > 0;
 }
@@ -252,7 +220,7 @@ void GCHiddenRule::CreateDeveloperPyFile() {
 int32_t GCHiddenRule::GetJoinStep() {
   if (join_step != 0) return join_step;
   std::string text = ReadOrCreate("join_step");
-  join_step = text.empty() ? 0 : ParseInt(text).value_or(0);
+  join_step = text.empty() ? 0 : ParseDecimalInt32(text).value_or(0);
   return join_step;
 }
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "host/script/gc_python.h"
 #include "host/update/gc_hidden_rule.h"
 #include "host/update/update_signature.h"
+#include "host/update/update_texts.h"
 
 namespace host {
 
@@ -32,24 +32,6 @@ std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t\r\n") + 1 - b);
-}
-
-std::optional<int32_t> ParseDecimal(const std::string& text) {
-  std::string t = Trim(text);
-  if (t.empty()) return std::nullopt;
-  const char* first = t.data();
-  if (*first == '+') ++first;
-  int32_t v = 0;
-  auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), v);
-  if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
-  return v;
-}
-
-// A release number from a file or an answer; raises on anything but a decimal int32.
-int32_t ParseReleaseNumber(const std::string& text, const std::string& what) {
-  std::optional<int32_t> v = ParseDecimal(text);
-  if (!v) throw Error(what + ": '" + text + "' is not a release number");
-  return *v;
 }
 
 std::string Text(const ByteArray& b) {
@@ -78,10 +60,6 @@ std::string EscapeQueryValue(const std::string& s) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
   });
-}
-
-std::string Cell(const GCTabTable::Row& row, size_t i) {
-  return i < row.size() ? row[i] : std::string();
 }
 
 template <auto Handler>
@@ -179,19 +157,18 @@ void GCUpdate::OnDownloadMachineInfo(const ByteArray& www_bytes) {
   }
   GCTabTable table(www_bytes);
   const std::string developer = rule.GetDeveloper();
-  if (const GCTabTable::Row* row = table.GetBodyList(developer)) {
-    machine_id = ParseDecimal(Cell(*row, 1)).value_or(0);
-    machine_name = Cell(*row, 2);
-    game_operator = Cell(*row, 3);
-    game_logic = Cell(*row, 4);
-    game_world = Cell(*row, 5);
-    language = Cell(*row, 6);
-    client_update_host_port = Cell(*row, 7);
+  if (std::optional<MachineInfo> m = FindMachineInfo(table, developer)) {
+    machine_id = m->id;
+    machine_name = m->name;
+    game_operator = m->game_operator;
+    game_logic = m->game_logic;
+    game_world = m->game_world;
+    language = m->language;
+    client_update_host_port = m->client_update_host_port;
     GCIO::Instance().WriteFileLine("machine info: <" + machine_name + "|" + game_operator + "|" +
                                    game_logic + "|" + game_world + "|" + language + "|" +
                                    client_update_host_port + ">");
-    std::string io_host = Cell(*row, 8);
-    if (!io_host.empty()) GCIO::Instance().SetHost(io_host);
+    if (!m->io_tool_host.empty()) GCIO::Instance().SetHost(m->io_tool_host);
     Step2_DetermineExamineInfo();
     return;
   }
@@ -221,12 +198,12 @@ void GCUpdate::OnDownloadExamineInfo(const ByteArray& www_bytes) {
   if (www_bytes && !www_bytes->empty()) {
     GCTabTable table(www_bytes);
     const std::string package = GCHiddenRule::Instance().GetGamePackageDefnieInResource();
-    if (const GCTabTable::Row* row = table.GetBodyList(package)) {
-      std::string release = Cell(*row, 1), world = Cell(*row, 2);
-      GCIO::Instance().WriteLine("examine info: <" + package + "|" + release + "|" + world + ">");
-      if (release == std::to_string(GCAuto::CodeReleaseNumber)) {
+    if (std::optional<ExamineInfo> e = FindExamineInfo(table, package)) {
+      GCIO::Instance().WriteLine("examine info: <" + package + "|" + e->release + "|" + e->world +
+                                 ">");
+      if (e->release == std::to_string(GCAuto::CodeReleaseNumber)) {
         is_examine = true;
-        game_world = world;
+        game_world = e->world;
       }
     }
   }
@@ -394,10 +371,7 @@ void GCUpdate::InitClientPublicIP(const std::string& host_port, const std::strin
 
 void GCUpdate::OnPublicIP(const ByteArray& www_bytes) {
   if (!www_bytes) return;
-  std::string ip = Text(www_bytes);
-  if (ip.size() > 15) return;
-  if (std::count(ip.begin(), ip.end(), '.') != 3) return;
-  client_public_ip = ip;
+  if (std::optional<std::string> ip = PublicIPv4Of(Text(www_bytes))) client_public_ip = *ip;
 }
 
 std::string GCUpdate::GetClientUpdateHeadString(const std::string& key, int32_t index) const {

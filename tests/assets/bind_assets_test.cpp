@@ -146,7 +146,7 @@ assert [r() for r in released] == [None, None]
 // context on the request; a request the script dropped releases its callables once the
 // manager lets it go too.
 TEST_F(BindAssetsTest, AScriptLoadsAndUnloadsASceneThroughCallables) {
-  MakeArchive("scene/battle.ab", {{"Battle.unity", R"({"roots": [{"name": "Ground"}]})"}});
+  MakeArchive("scene/battle.ab", {{"Battle.scene", R"({"roots": [{"name": "Ground"}]})"}});
   StartPython();
   Run(R"py(
 progress = []

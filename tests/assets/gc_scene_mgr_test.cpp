@@ -37,7 +37,7 @@ class GCSceneMgrTest : public gctest::HostAssetsFixture {
   void SetUp() override {
     HostAssetsFixture::SetUp();
     MakeArchive("scene/battle.ab",
-                {{"Battle.unity", R"({"roots": [{"name": "Ground", "children": [{"name": "Tree"}]},
+                {{"Battle.scene", R"({"roots": [{"name": "Ground", "children": [{"name": "Tree"}]},
                                                 {"name": "Sky"}]})"},
                  {"sky.png", gctest::PngBytes(2, 2)}});
     engine::SceneManager::Instance().CreateGameObject("OldObject");

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tests/support/read_only.h"
+#include "tests/net/server_process.h"
+#include "tests/net/test_certs.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -121,6 +123,7 @@ TEST_F(GchostTest, BadArgumentsGiveOneLineAndStatusTwo) {
       {{"--app", "/nonexistent/app"}, "is not a folder"},
       {{"--data", "/nonexistent/a/b"}, "is missing and so is its parent folder"},
       {{"--frames"}, "missing value after --frames"},
+      {{"--ca-file", "/nonexistent/ca.pem"}, "CA file '/nonexistent/ca.pem' is not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -135,6 +138,7 @@ TEST(GchostCli, HelpAndVersion) {
   auto help = RunProcess({gctest::GchostPath(), "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("usage: gchost --app DIR --data DIR"), std::string::npos);
+  EXPECT_NE(help.out.find("--ca-file FILE"), std::string::npos);
   auto version = RunProcess({gctest::GchostPath(), "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_NE(version.out.find("2020062309"), std::string::npos);
@@ -201,6 +205,77 @@ TEST(GchostScript, AScriptThatFailsEndsTheRunWithItsTraceback) {
                        scripts.File("bad.py")});
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("ValueError: probe failed on purpose"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A script's HTTPS access from gchost: the server's CA is trusted when --ca-file names it
+// or when the package holds it as "cacert.pem"; the option wins over the package.
+TEST(GchostHttps, TheCaFileOptionThenThePackageBundleVerifyServers) {
+  gctest::TestCerts certs;
+  ASSERT_NO_FATAL_FAILURE(certs.MakeCa("ca"));
+  ASSERT_NO_FATAL_FAILURE(certs.MakeCa("stranger"));
+  ASSERT_NO_FATAL_FAILURE(certs.MakeServer("server", "ca", "IP:127.0.0.1", "1"));
+  TempDir www, scripts;
+  www.Write("file", "content over TLS");
+  std::vector<std::string> args = {"--root", www.path()};
+  for (const std::string& a : certs.ServerArgs("server")) args.push_back(a);
+  gctest::ServerProcess server("http_server.py", args);
+  ASSERT_GT(server.port(), 0);
+  scripts.Write("fetch.py", R"(import Engine
+import Host
+
+def answer(b):
+    print("fetch: " + bytes(b.GetBytes()).decode())
+    Engine.Quit(0)
+
+r = Host.GCHttpGroup.Instance.HttpsAccess(")" +
+                                server.host_port() +
+                                R"(", "/file", None)
+r.ErrorAsResponse = True
+r.AfterResponse = answer
+)");
+  struct Case {
+    const char* what;
+    const char* ca_file;     // for --ca-file; nullptr: not given
+    const char* package_ca;  // the package's cacert.pem; nullptr: none
+    const char* says;
+  } const cases[] = {
+      {"neither: the system's store", nullptr, nullptr, "certificate"},
+      {"--ca-file", "ca", nullptr, "content over TLS"},
+      {"package bundle", nullptr, "ca", "content over TLS"},
+      {"--ca-file wins", "stranger", "ca", "certificate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir app, data;
+    std::filesystem::copy(gctest::BinaryDir() + "/sample_app", app.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    if (c.package_ca)
+      app.Write("resources/cacert.pem", certs.dir.Read(std::string(c.package_ca) + ".pem"));
+    std::vector<std::string> argv = {gctest::GchostPath(),
+                                     "--app",
+                                     app.path(),
+                                     "--data",
+                                     data.path(),
+                                     "--frames",
+                                     "3000",
+                                     "--script",
+                                     scripts.File("fetch.py")};
+    if (c.ca_file) {
+      argv.push_back("--ca-file");
+      argv.push_back(certs.Pem(c.ca_file));
+    }
+    auto r = RunProcess(argv);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    size_t line = r.out.find("fetch: ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(line, r.out.find('\n', line) - line).find(c.says), std::string::npos)
+        << r.out;
+  }
 }
 
 }  // namespace

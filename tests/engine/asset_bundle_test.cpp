@@ -27,7 +27,7 @@ class AssetBundleTest : public gctest::AssetFixture {
     src.Write("all/layout.asset", R"({"rows": 4})");
     src.Write("all/click.wav", gctest::WavBytes(8000, 4000));
     src.Write("all/note.txt", "hello");
-    src.Write("all/Battle.unity", R"({"roots": [{"name": "Ground"}]})");
+    src.Write("all/Battle.scene", R"({"roots": [{"name": "Ground"}]})");
     return Build("all", "all.ab", "Assets/Resources/");
   }
 };
@@ -41,7 +41,7 @@ TEST_F(AssetBundleTest, ListsAndLoadsEveryKindByItsBuiltName) {
                 "Assets/Resources/click.wav", "Assets/Resources/layout.asset",
                 "Assets/Resources/note.txt", "Assets/Resources/ui/Panel.prefab",
                 "Assets/Resources/ui/Panel.prefab@dep.bytes", "Assets/Resources/ui/big.png"}));
-  EXPECT_EQ(ab->GetAllScenePaths(), std::vector<std::string>{"Assets/Resources/Battle.unity"});
+  EXPECT_EQ(ab->GetAllScenePaths(), std::vector<std::string>{"Assets/Resources/Battle.scene"});
 
   // Lookups ignore case; loading twice gives the same object.
   auto* tex = dynamic_cast<engine::Texture*>(ab->LoadAsset("assets/resources/ui/BIG.png"));
@@ -281,15 +281,15 @@ namespace {
 class SceneLoadingTest : public gctest::AssetFixture {};
 
 TEST_F(SceneLoadingTest, ScenesLoadFromOpenArchivesAndBadOnesFail) {
-  src.Write("s/Town.unity", R"({"roots": [{"name": "Hall", "components": [{"type": "Camera"}]}]})");
-  src.Write("s/Broken.unity", R"({"roots": [{"name": "A", "children": {"x": 1}}]})");
+  src.Write("s/Town.scene", R"({"roots": [{"name": "Hall", "components": [{"type": "Camera"}]}]})");
+  src.Write("s/Broken.scene", R"({"roots": [{"name": "A", "children": {"x": 1}}]})");
   ASSERT_NE(AssetBundle::LoadFromFile(Build("s", "s.ab", "Assets/Scenes/")), nullptr);
   auto& sm = engine::SceneManager::Instance();
   engine::GameObject* keep = sm.CreateGameObject("Keep");
   sm.DontDestroyOnLoad(keep);
   sm.CreateGameObject("Old");
 
-  auto load = engine::SceneLoading::LoadSceneAsync("Assets/Scenes/Town.unity",
+  auto load = engine::SceneLoading::LoadSceneAsync("Assets/Scenes/Town.scene",
                                                    engine::LoadSceneMode::kSingle);
   int frames = 0;
   while (!load->isDone() && frames < 20) {

@@ -112,6 +112,35 @@ TEST_F(ApplicationTest, DeviceSettingsFileOverridesTheDefaults) {
   EXPECT_NE(error.find("Failed to read device settings"), std::string::npos);
 }
 
+// A screen side that is no whole number of pixels from 1 to 65536 is refused with its name,
+// and a refused file changes none of the settings, also those it names before the bad one.
+TEST_F(ApplicationTest, BadScreenSizesAreRefusedAndTheFileChangesNothing) {
+  const char* const cases[] = {
+      R"("screen_width": 1e300)",
+      R"("screen_width": 0)",
+      R"("screen_height": -720)",
+      R"("screen_height": 4294967296)",
+      R"("screen_width": 18446744073709551615)",
+      R"("screen_width": 640.5)",
+      R"("screen_height": "720")",
+  };
+  auto& a = engine::Application::Instance();
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    app.Write("device.json", R"({"name": "before", "screen_width": 1280, "screen_height": 720})");
+    a.Configure(app.path(), data.path(), internal.path());
+    app.Write("device.json",
+              std::string(R"({"name": "renamed", "reachability": "none", )") + c + "}");
+    std::string error;
+    a.Configure(app.path(), data.path(), internal.path(), &error);
+    std::string key = std::string(c).substr(1, std::string(c).find('"', 1) - 1);
+    EXPECT_NE(error.find(key), std::string::npos) << error;
+    EXPECT_EQ(a.device().name, "before");
+    EXPECT_EQ(a.screenWidth() * 10000 + a.screenHeight(), 1280 * 10000 + 720);
+    EXPECT_EQ(a.internetReachability(), engine::Reachability::kViaLocalAreaNetwork);
+  }
+}
+
 TEST_F(ApplicationTest, BuiltInResourcesLoadByNameAndStayInsideTheirFolder) {
   app.Write("resources/client_update_info.txt", "a=1");
   app.Write("resources/py4a.bytes", std::string("\x01\x00", 2));

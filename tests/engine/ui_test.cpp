@@ -78,6 +78,36 @@ TEST_F(UITest, BadPackagesRaiseClearErrors) {
   }
 }
 
+// Designs with values out of their range raise the package's design error naming the
+// value, like every other malformed design, rather than another kind of exception.
+TEST_F(UITest, OutOfRangeDesignValuesRaiseTheDesignError) {
+  struct Case {
+    const char* design;
+    const char* names;
+  } const cases[] = {
+      {R"({"controllers": [{"name": "c", "pages": ["x"], "selected": 5}]})", "selected"},
+      {R"({"controllers": [{"name": "c", "pages": ["x", "y"], "selected": -1}]})", "selected"},
+      {R"({"controllers": [{"name": "c", "pages": ["x"], "selected": 1e300}]})", "selected"},
+      {R"({"controllers": [{"name": "c", "pages": ["x"], "selected": "0"}]})", "selected"},
+      {R"({"size": [1e300, 1]})", "size"},
+      {R"({"children": [{"type": "image", "xy": [1, -1e40]}]})", "xy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.design);
+    UIPackage::RemoveAllPackages();
+    app.Write("resources/UI/range.json", std::string(R"({"components": {"a": )") + c.design + "}}");
+    UIPackage::AddPackage("UI/range");
+    try {
+      UIPackage::CreateObject("range", "a");
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not the design error: " << e.what();
+    }
+  }
+}
+
 // The design resolution keeps the whole design on screen; full screen objects cover the
 // root; a touch reaches the topmost object under it and bubbles up to the root.
 TEST_F(UITest, ScalingHitTestingAndClickBubbling) {

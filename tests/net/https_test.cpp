@@ -1,15 +1,17 @@
 // HTTPS certificate checks of the engine's web requests against the test server with
-// throwaway certificates: a trusted CA is accepted, unknown issuers and other names are not.
+// throwaway certificates: a trusted CA is accepted, unknown issuers and other names are not,
+// and the trusted CAs come from the CA file setting, else from the application package.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/web/web_request.h"
 #include "tests/net/net_test_util.h"
 #include "tests/net/server_process.h"
-#include "tests/support/run_process.h"
+#include "tests/net/test_certs.h"
 #include "tests/support/temp_dir.h"
 
 namespace gctest {
@@ -18,41 +20,25 @@ namespace {
 using engine::WebRequest;
 using engine::WebSettings;
 
-// Makes a CA and two server certificates it signed (P-256 keys, quick to make): "good" for
-// 127.0.0.1 and localhost, "other" for a different name only. Restores WebSettings.
+// Two CAs: "ca" signed both server certificates, "good" for 127.0.0.1 and localhost and
+// "other" for a different name only; "stranger" signed nothing. Restores WebSettings.
 class HttpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = WebSettings::Instance();
     www.Write("file", "content over TLS");
-    ASSERT_NO_FATAL_FAILURE(
-        Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                 "-nodes", "-keyout", certs.File("ca.key"), "-out", certs.File("ca.pem"), "-days",
-                 "2", "-subj", "/CN=GC Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                 "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
-    ASSERT_NO_FATAL_FAILURE(MakeServerCert("good", "IP:127.0.0.1,DNS:localhost", "1"));
-    ASSERT_NO_FATAL_FAILURE(MakeServerCert("other", "DNS:example.invalid", "2"));
+    ASSERT_NO_FATAL_FAILURE(certs.MakeCa("ca"));
+    ASSERT_NO_FATAL_FAILURE(certs.MakeCa("stranger"));
+    ASSERT_NO_FATAL_FAILURE(certs.MakeServer("good", "ca", "IP:127.0.0.1,DNS:localhost", "1"));
+    ASSERT_NO_FATAL_FAILURE(certs.MakeServer("other", "ca", "DNS:example.invalid", "2"));
   }
-  void TearDown() override { WebSettings::Instance() = saved_; }
-
-  void Openssl(std::vector<std::string> args) {
-    args.insert(args.begin(), "/usr/bin/openssl");
-    ProcessResult r = RunProcess(args, 30);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
-  }
-  void MakeServerCert(const std::string& name, const std::string& alt_names,
-                      const std::string& serial) {
-    certs.Write(name + ".ext", "subjectAltName=" + alt_names + "\n");
-    ASSERT_NO_FATAL_FAILURE(Openssl(
-        {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         certs.File(name + ".key"), "-out", certs.File(name + ".csr"), "-subj", "/CN=" + name}));
-    ASSERT_NO_FATAL_FAILURE(
-        Openssl({"x509", "-req", "-in", certs.File(name + ".csr"), "-CA", certs.File("ca.pem"),
-                 "-CAkey", certs.File("ca.key"), "-set_serial", serial, "-days", "2", "-extfile",
-                 certs.File(name + ".ext"), "-out", certs.File(name + ".pem")}));
+  void TearDown() override {
+    WebSettings::Instance() = saved_;
+    engine::Application::Instance().Configure(".", ".", ".");
   }
 
-  TempDir certs, www;
+  TestCerts certs;
+  TempDir www;
 
  private:
   WebSettings saved_;
@@ -62,21 +48,31 @@ TEST_F(HttpsTest, OnlyAVerifiedServerForTheRightNameAnswers) {
   struct Case {
     const char* what;
     const char* cert;
-    bool trust_ca;  // ca_file names the throwaway CA; otherwise the system's store
+    const char* ca_file;     // the CA named by the setting; nullptr: none
+    const char* package_ca;  // the CA in the package's "cacert.pem"; nullptr: none
     const char* host;
     const char* error_part;  // nullptr: the GET succeeds
   } cases[] = {
-      {"trusted CA, IP name", "good", true, "127.0.0.1", nullptr},
-      {"trusted CA, DNS name", "good", true, "localhost", nullptr},
-      {"unknown issuer", "good", false, "127.0.0.1", "certificate"},
-      {"certificate for another name", "other", true, "127.0.0.1", "certificate"},
+      {"CA file, IP name", "good", "ca", nullptr, "127.0.0.1", nullptr},
+      {"CA file, DNS name", "good", "ca", nullptr, "localhost", nullptr},
+      {"system store only: unknown issuer", "good", nullptr, nullptr, "127.0.0.1", "certificate"},
+      {"certificate for another name", "other", "ca", nullptr, "127.0.0.1", "certificate"},
+      {"package bundle", "good", nullptr, "ca", "localhost", nullptr},
+      {"package bundle of another CA", "good", nullptr, "stranger", "127.0.0.1", "certificate"},
+      {"the CA file wins over the package", "good", "ca", "stranger", "127.0.0.1", nullptr},
+      {"only the CA file is trusted", "good", "stranger", "ca", "127.0.0.1", "certificate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WebSettings::Instance().ca_file = c.trust_ca ? certs.File("ca.pem") : "";
-    ServerProcess server("http_server.py", {"--root", www.path(), "--tls-cert",
-                                            certs.File(std::string(c.cert) + ".pem"), "--tls-key",
-                                            certs.File(std::string(c.cert) + ".key")});
+    WebSettings::Instance().ca_file = c.ca_file ? certs.Pem(c.ca_file) : "";
+    TempDir app;
+    if (c.package_ca)
+      app.Write(std::string("resources/") + WebSettings::kPackageCaResource,
+                certs.dir.Read(std::string(c.package_ca) + ".pem"));
+    engine::Application::Instance().Configure(app.path(), www.path(), www.path());
+    std::vector<std::string> args = {"--root", www.path()};
+    for (const std::string& a : certs.ServerArgs(c.cert)) args.push_back(a);
+    ServerProcess server("http_server.py", args);
     ASSERT_GT(server.port(), 0);
     auto r = WebRequest::Get("https://" + std::string(c.host) + ":" +
                              std::to_string(server.port()) + "/file");

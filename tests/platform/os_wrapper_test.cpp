@@ -80,14 +80,21 @@ TEST_F(PlatformTest, InternalFilesFolderIsCanonicalAndMissingFolderGivesEmpty) {
 TEST_F(PlatformTest, ActivityMethodFailuresReachTheCaller) {
   Activity(R"({"methods": {"buglyTestCrash": {"throw": "java.lang.RuntimeException: test"},
                            "voskerGetChannel": "google",
+                           "voskerGetLevel": 3000000000,
+                           "voskerGetRank": {"result": -2147483649},
+                           "voskerGetScore": 2147483647,
                            "voskerLogin": null}})");
   EXPECT_THROW(host::AndroidSpecified::CallVoid("buglyTestCrash", {}), engine::JavaException);
   EXPECT_THROW(host::AndroidSpecified::CallVoid("absentMethod", {"x"}), engine::JavaException);
   EXPECT_THROW(host::AndroidSpecified::CallInt("voskerGetChannel", {}), engine::JavaException);
   EXPECT_EQ(host::AndroidSpecified::CallString("voskerGetChannel", {}), "google");
+  // A number beyond int32 is no int answer, not a wrapped one.
+  EXPECT_THROW(host::AndroidSpecified::CallInt("voskerGetLevel", {}), engine::JavaException);
+  EXPECT_THROW(host::AndroidSpecified::CallInt("voskerGetRank", {}), engine::JavaException);
+  EXPECT_EQ(host::AndroidSpecified::CallInt("voskerGetScore", {}), 2147483647);
   EXPECT_NO_THROW(host::AndroidSpecified::CallVoid("voskerLogin", {"a", "b"}));
   EXPECT_EQ(Calls().back(), (Call{"void", "voskerLogin", {"a", "b"}}));
-  EXPECT_EQ(Calls().size(), 5u);
+  EXPECT_EQ(Calls().size(), 8u);
 }
 
 // Answers that the Java side sends back arrive at the scene object's method at the next

@@ -87,6 +87,7 @@ TEST_F(GCUpdateTest, TheReleaseFollowsTheInstalledOneOnADeviceAndTheDefaultOnADe
       {"0", false, 2020070100, "<2020070100|2020062309|2020070100>"},
       {nullptr, false, 2020070100, "<2020070100|2020062309|2020070100>"},
       {"twenty", false, 2020070100, "<2020070100|2020062309|2020070100>"},
+      {" +-2020090100\n", false, 2020070100, "<2020070100|2020062309|2020070100>"},
   };
   Defines();
   Default("2020070100\n");
@@ -106,6 +107,7 @@ TEST_F(GCUpdateTest, TheReleaseFollowsTheInstalledOneOnADeviceAndTheDefaultOnADe
     EXPECT_TRUE(Logged(std::string("release number：") + c.line)) << Log();
   }
   EXPECT_TRUE(Logged("last_release_number: 'twenty' is not a release number"));
+  EXPECT_TRUE(Logged("last_release_number: ' +-2020090100\n' is not a release number"));
 }
 
 TEST_F(GCUpdateTest, ExamineModeSwitchesTheWorldOnlyForThisBuildsRelease) {
