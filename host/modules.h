@@ -14,9 +14,10 @@ void RegisterNet(HostModules& modules);
 void RegisterAssets(HostModules& modules);
 void RegisterPlatform(HostModules& modules);
 void RegisterUpdate(HostModules& modules);
+void RegisterWorldMap(HostModules& modules);
 
-enum class Folder { kFrame, kScript, kUI, kNet, kAssets, kPlatform, kUpdate };
-inline constexpr Folder kLastFolder = Folder::kUpdate;
+enum class Folder { kFrame, kScript, kUI, kNet, kAssets, kPlatform, kUpdate, kWorldMap };
+inline constexpr Folder kLastFolder = Folder::kWorldMap;
 
 // Registers the folders from the frame up to and including `last`, in layer order. Only the
 // folders of the prefix are named (the others' functions are never referenced), so a
@@ -30,6 +31,7 @@ void RegisterHostModules(HostModules& modules = HostModules::Instance()) {
   if constexpr (last >= Folder::kAssets) modules.Add("assets", &RegisterAssets);
   if constexpr (last >= Folder::kPlatform) modules.Add("platform", &RegisterPlatform);
   if constexpr (last >= Folder::kUpdate) modules.Add("update", &RegisterUpdate);
+  if constexpr (last >= Folder::kWorldMap) modules.Add("worldmap", &RegisterWorldMap);
 }
 
 }  // namespace host

@@ -26,6 +26,7 @@ SUBSYSTEMS = ["host/net", "host/assets", "host/platform", "host/update", "host/w
 # Subsystems that build on other subsystems.
 BUILDS_ON = {
     "host/update": ["host/net", "host/platform"],
+    "host/worldmap": ["host/assets"],
 }
 CHECKED = ["engine", "host", "app"]
 PYTHON = re.compile(r'#\s*include\s*[<"](pybind11/|Python\.h)')

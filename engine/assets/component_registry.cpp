@@ -102,6 +102,7 @@ void register_assets_components() {
     c->orthographicSize = r.Float("orthographicSize", c->orthographicSize);
     c->nearClipPlane = r.Float("nearClipPlane", c->nearClipPlane);
     c->farClipPlane = r.Float("farClipPlane", c->farClipPlane);
+    c->cullingMask = r.Int("cullingMask", c->cullingMask);
     return std::unique_ptr<Component>(std::move(c));
   });
 }

@@ -43,35 +43,66 @@ bool GameObject::SendMessage(const std::string& method, const std::string& arg) 
   return handled;
 }
 
-Matrix4 Transform::LocalToWorldMatrix() const {
+void Transform::MarkStale() {
+  // A stale object's subtree is stale too (a cache is refreshed only after its parent's),
+  // so the walk stops where it meets one.
+  if (stale_) return;
+  stale_ = true;
+  inverse_stale_ = true;
+  for (auto& ch : owner_.children_) ch->transform_.MarkStale();
+}
+
+void Transform::Refresh() const {
+  if (!stale_) return;
   Matrix4 m = glm::translate(Matrix4(1), local_position_) * glm::mat4_cast(local_rotation_) *
               glm::scale(Matrix4(1), local_scale_);
-  if (Transform* p = parent()) return p->LocalToWorldMatrix() * m;
-  return m;
+  if (Transform* p = parent()) {
+    p->Refresh();
+    world_ = p->world_ * m;
+    world_rotation_ = p->world_rotation_ * local_rotation_;
+  } else {
+    world_ = m;
+    world_rotation_ = local_rotation_;
+  }
+  stale_ = false;
+  inverse_stale_ = true;
+}
+
+const Matrix4& Transform::LocalToWorldMatrix() const {
+  Refresh();
+  return world_;
+}
+
+const Matrix4& Transform::WorldToLocalMatrix() const {
+  Refresh();
+  if (inverse_stale_) {
+    world_inverse_ = glm::inverse(world_);
+    inverse_stale_ = false;
+  }
+  return world_inverse_;
 }
 
 Vector3 Transform::position() const {
-  if (Transform* p = parent()) return p->TransformPoint(local_position_);
-  return local_position_;
+  return Vector3(LocalToWorldMatrix()[3]);
 }
 
 void Transform::SetPosition(Vector3 world) {
   if (Transform* p = parent())
-    local_position_ = p->InverseTransformPoint(world);
+    SetLocalPosition(p->InverseTransformPoint(world));
   else
-    local_position_ = world;
+    SetLocalPosition(world);
 }
 
 Quaternion Transform::rotation() const {
-  if (Transform* p = parent()) return p->rotation() * local_rotation_;
-  return local_rotation_;
+  Refresh();
+  return world_rotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
   if (Transform* p = parent())
-    local_rotation_ = glm::inverse(p->rotation()) * world;
+    SetLocalRotation(glm::inverse(p->rotation()) * world);
   else
-    local_rotation_ = world;
+    SetLocalRotation(world);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -104,6 +135,7 @@ std::unique_ptr<GameObject> TakeFrom(std::vector<std::unique_ptr<GameObject>>& l
 
 void Transform::SetParent(Transform* parent, bool keep_world) {
   GameObject* self = &owner_;
+  if (parent == this->parent()) return;
   if (parent && (&parent->owner_ == self)) return;
   for (Transform* p = parent; p; p = p->parent())
     if (&p->owner_ == self) return;  // would make a cycle
@@ -123,12 +155,15 @@ void Transform::SetParent(Transform* parent, bool keep_world) {
     self->scene_ = scene;
     scene->roots_.push_back(std::move(owned));
   }
+  // The cache of the subtree was computed under the old parent.
+  stale_ = false;
+  MarkStale();
   if (keep_world) {
     SetPosition(wp);
     SetRotation(wr);
     Vector3 ps = parent ? parent->lossyScale() : Vector3(1);
-    local_scale_ =
-        Vector3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
+    SetLocalScale(
+        Vector3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z));
   }
 }
 

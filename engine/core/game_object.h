@@ -13,20 +13,31 @@ namespace engine {
 
 class Scene;
 
-// Position, rotation and scale of a scene object, relative to its parent.
+// Position, rotation and scale of a scene object, relative to its parent. The world matrix
+// and rotation are cached; a change marks the object and its subtree stale (a walk that stops
+// at subtrees already stale), so re-placing many leaf objects costs O(1) each.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
   GameObject& gameObject() const { return owner_; }
 
   Vector3 localPosition() const { return local_position_; }
-  void SetLocalPosition(Vector3 p) { local_position_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    local_position_ = p;
+    MarkStale();
+  }
   Quaternion localRotation() const { return local_rotation_; }
-  void SetLocalRotation(Quaternion q) { local_rotation_ = q; }
+  void SetLocalRotation(Quaternion q) {
+    local_rotation_ = q;
+    MarkStale();
+  }
   Vector3 localScale() const { return local_scale_; }
-  void SetLocalScale(Vector3 s) { local_scale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    local_scale_ = s;
+    MarkStale();
+  }
   Vector3 localEulerAngles() const { return ToEulerDegrees(local_rotation_); }
-  void SetLocalEulerAngles(Vector3 d) { local_rotation_ = EulerDegrees(d); }
+  void SetLocalEulerAngles(Vector3 d) { SetLocalRotation(EulerDegrees(d)); }
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
@@ -35,8 +46,8 @@ class Transform {
   Vector3 eulerAngles() const { return ToEulerDegrees(rotation()); }
   Vector3 lossyScale() const;
 
-  Matrix4 LocalToWorldMatrix() const;
-  Matrix4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+  const Matrix4& LocalToWorldMatrix() const;
+  const Matrix4& WorldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
@@ -44,7 +55,8 @@ class Transform {
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
 
   Transform* parent() const;
-  // Re-parents the object; keep_world leaves its world position, rotation and scale.
+  // Re-parents the object; keep_world leaves its world position, rotation and scale. The
+  // object's current parent does nothing (its place among its siblings stays).
   void SetParent(Transform* parent, bool keep_world = true);
   int childCount() const;
   Transform* GetChild(int index) const;
@@ -53,10 +65,19 @@ class Transform {
   int GetSiblingIndex() const;
 
  private:
+  void MarkStale();
+  void Refresh() const;
+
   GameObject& owner_;
   Vector3 local_position_{0};
   Quaternion local_rotation_{1, 0, 0, 0};
   Vector3 local_scale_{1};
+  // Caches of the world matrix, its inverse and the world rotation.
+  mutable Matrix4 world_{1};
+  mutable Matrix4 world_inverse_{1};
+  mutable Quaternion world_rotation_{1, 0, 0, 0};
+  mutable bool stale_ = true;
+  mutable bool inverse_stale_ = true;
 };
 
 class GameObject : public Object {

@@ -4,12 +4,14 @@
 
 namespace engine {
 
-std::optional<float> Plane::Raycast(const Ray& ray) const {
+bool Plane::Raycast(const Ray& ray, float& enter) const {
   float denom = glm::dot(normal, ray.direction);
-  if (std::fabs(denom) < 1e-7f) return std::nullopt;
-  float t = -(glm::dot(normal, ray.origin) + distance) / denom;
-  if (t < 0) return std::nullopt;
-  return t;
+  if (std::fabs(denom) < 1e-6f) {
+    enter = 0;
+    return false;
+  }
+  enter = -(glm::dot(normal, ray.origin) + distance) / denom;
+  return enter > 0;
 }
 
 Quaternion EulerDegrees(Vector3 degrees) {

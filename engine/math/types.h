@@ -37,8 +37,10 @@ struct Plane {
     Vector3 n = glm::normalize(normal);
     return Plane{n, -glm::dot(n, point)};
   }
-  // Distance along the ray to the plane, when the ray meets it in front of its origin.
-  std::optional<float> Raycast(const Ray& ray) const;
+  // The engine's ray-plane test: enter is the signed distance along the ray to the plane.
+  // True when the plane lies in front of the origin; false with a negative enter when it lies
+  // behind, false with enter 0 when the ray runs parallel to it.
+  bool Raycast(const Ray& ray, float& enter) const;
   float GetDistanceToPoint(Vector3 p) const { return glm::dot(normal, p) + distance; }
 };
 

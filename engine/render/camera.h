@@ -1,10 +1,12 @@
-// A camera: draws its scene view once per frame after the late hooks of its object, then
-// hands its image to the image effects on the same object (the after-image render hook).
+// A camera: perspective or orthographic projection from its object's transform, the
+// conversions between world, screen and rays, a culling mask; and its per-frame image.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/math/types.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -17,14 +19,32 @@ class ImageEffect {
   virtual void OnRenderImage(Texture* source, Texture* destination) = 0;
 };
 
+// Screen points are in pixels with the origin at the bottom-left corner; their z is the
+// distance from the camera along its forward axis. The camera looks along its local +z
+// (scene space is left-handed), with local +y up on the screen.
 class Camera : public Component {
  public:
   float depth = 0;
-  float fieldOfView = 60;
+  float fieldOfView = 60;  // vertical, in degrees
   bool orthographic = false;
-  float orthographicSize = 5;
+  float orthographicSize = 5;  // half the view's height in scene units
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
+  int32_t cullingMask = -1;  // one bit per layer drawn
+
+  // Width over height of the screen.
+  float aspect() const;
+  // Scene to camera space (position and rotation of the object; scale ignored).
+  Matrix4 worldToCameraMatrix() const;
+  Matrix4 cameraToWorldMatrix() const;
+  // Camera space to clip space; view depth near..far maps to -1..1.
+  Matrix4 projectionMatrix() const;
+
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  // The ray from the near plane through the screen point (its z is ignored).
+  Ray ScreenPointToRay(Vector3 screen) const;
+  bool DrawsLayer(int layer) const { return (cullingMask >> (layer & 31)) & 1; }
 
   // Draws the camera's image and runs the enabled image effects on it, in component order.
   void Render();
@@ -35,6 +55,9 @@ class Camera : public Component {
   void OnLateUpdate() override { Render(); }
 
  private:
+  // Camera-space point at view depth z under the screen point.
+  Vector3 ScreenToCamera(Vector3 screen) const;
+
   std::unique_ptr<Texture> image_;
   int render_count_ = 0;
 };

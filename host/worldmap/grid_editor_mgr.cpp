@@ -1,0 +1,198 @@
+#include "host/worldmap/grid_editor_mgr.h"
+
+#include <algorithm>
+
+#include "engine/assets/prefab.h"
+#include "engine/core/scene.h"
+#include "host/frame/gc_io.h"
+#include "host/worldmap/grid_object.h"
+#include "host/worldmap/int32_math.h"
+#include "host/worldmap/pooled.h"
+#include "host/worldmap/rect_iter.h"
+#include "host/worldmap/world_map_mgr.h"
+
+namespace host {
+
+void GridEditor::Reset(int32_t p_grid_x, int32_t p_grid_y) {
+  grid_x = p_grid_x;
+  grid_y = p_grid_y;
+  const int32_t n =
+      GridEditorMgr::Instance().GetGridDecorateOfStringID(grid_x, grid_y, grid_decorate_info);
+  for (int32_t i = 0; i < n; ++i) {
+    GridDecorateInfo& slot = grid_decorate_info[i];
+    slot.grid_object = GridObjectMgr::Instance().GetGridObjectFromPool(
+        slot.grid_decorate_string_id, grid_x, grid_y, slot.grid_decorate_pos_enum);
+  }
+}
+
+void GridEditor::Clear() {
+  for (GridDecorateInfo& slot : grid_decorate_info) {
+    if (!slot.grid_object) continue;
+    GridObjectMgr::Instance().BackGridObjectToPool(slot.grid_object);
+    slot = GridDecorateInfo{};
+  }
+}
+
+void GridEditor::SetShowGridType(bool b) {
+  for (GridDecorateInfo& slot : grid_decorate_info) {
+    if (slot.grid_decorate_string_id == 0) continue;
+    if (b && !slot.grid_object) {
+      slot.grid_object = GridObjectMgr::Instance().GetGridObjectFromPool(
+          slot.grid_decorate_string_id, grid_x, grid_y, slot.grid_decorate_pos_enum);
+    } else if (!b && slot.grid_object) {
+      GridObjectMgr::Instance().BackGridObjectToPool(slot.grid_object);
+      slot.grid_object = nullptr;
+    }
+  }
+}
+
+GridEditorMgr& GridEditorMgr::Instance() {
+  static GridEditorMgr* m = new GridEditorMgr;
+  return *m;
+}
+
+GridEditorMgr::GridEditorMgr() {
+  GridSurfaceRoot();
+}
+
+engine::GameObject* GridEditorMgr::GridSurfaceRoot() {
+  return wm::PersistentRoot(grid_surface_root_, "GridSurfaceRoot");
+}
+
+void GridEditorMgr::InitSurface(int32_t p_square_grid,
+                                const std::string& p_surface_prefab_ab_prefix) {
+  square_grid = p_square_grid;
+  surface_prefab_ab_prefix = p_surface_prefab_ab_prefix;
+}
+
+void GridEditorMgr::RegResourceType(int32_t id, int32_t start_x, int32_t start_y, int32_t end_x,
+                                    int32_t end_y, bool only_middle) {
+  ResourceRectInfo area;
+  area.id = id;
+  area.start_x = start_x;
+  area.start_y = start_y;
+  area.end_x = end_x;
+  area.end_y = end_y;
+  area.Reset(only_middle);
+  resource_rect_list.push_back(std::move(area));
+}
+
+int32_t GridEditorMgr::GetGridDecorateOfStringID(
+    int32_t grid_x, int32_t grid_y, std::array<GridDecorateInfo, GridEditor::MAX_DECORATE>& list) {
+  // The border follows the next-to-last area; without two areas there is none to follow.
+  if (resource_rect_list.size() < 2) return 0;
+  const ResourceRectInfo& reference = resource_rect_list[resource_rect_list.size() - 2];
+  if (reference.Contains(grid_x, grid_y)) return 0;
+  const int32_t code = reference.GetDecorate(grid_x, grid_y);
+  for (int q = 0; q < 4; ++q) {
+    const int32_t link = ((code >> (4 * q)) & 0xF) | (q << 8);
+    auto it = grid_decorate_link_to_string_id_dict.find(link);
+    if (it == grid_decorate_link_to_string_id_dict.end()) {
+      GCIO::Instance().WriteLine("GE_EXC [GetGridDecorateOfStringID] LinkError");
+      // Nothing half-filled stays behind for a later SetShowGridType to show.
+      for (int k = 0; k < q; ++k) list[k] = GridDecorateInfo{};
+      return 0;
+    }
+    list[q].grid_decorate_string_id = it->second;
+    list[q].grid_decorate_pos_enum = q + 2;
+  }
+  return 4;
+}
+
+GridEditor* GridEditorMgr::GetGridEditorFromPool(int32_t grid_x, int32_t grid_y) {
+  GridEditor* editor = wm::TakeOrMake(grid_editor_pool, editors_made_);
+  editor->Reset(grid_x, grid_y);
+  return editor;
+}
+
+void GridEditorMgr::BackGridEditorToPool(GridEditor* grid_editor) {
+  grid_editor->Clear();
+  grid_editor_pool.push_back(grid_editor);
+}
+
+SurfaceShow* GridEditorMgr::GetSurfaceFromPool(int32_t grid_x, int32_t grid_y) {
+  int32_t type_index = 5;
+  engine::Prefab* prefab = nullptr;
+  const ResourceRectInfo* area = nullptr;
+  for (const ResourceRectInfo& a : resource_rect_list)
+    if (a.Contains(grid_x, grid_y)) {
+      area = &a;
+      prefab = a.GetSurfacePrefab(grid_x, grid_y, type_index);
+      break;
+    }
+  // A block outside every area stays bare, rather than showing an idle piece of some area.
+  if (!area) return nullptr;
+  if (auto it = grid_surface_pool.find(type_index);
+      it != grid_surface_pool.end() && !it->second.empty()) {
+    SurfaceShow* s = it->second.back();
+    it->second.pop_back();
+    return s;
+  }
+  if (!prefab) return nullptr;
+  surfaces_made_.push_back(std::make_unique<SurfaceShow>());
+  SurfaceShow* s = surfaces_made_.back().get();
+  s->go = prefab->Instantiate();
+  s->type_index = type_index;
+  s->index = 0;
+  return s;
+}
+
+void GridEditorMgr::BackSurfaceToPool(SurfaceShow* surface) {
+  if (engine::GameObject* go = surface->go.GetLive()) {
+    go->transform().SetParent(nullptr);
+    go->transform().SetPosition(engine::Vector3(0));
+  }
+  surface->index = 0;
+  grid_surface_pool[surface->type_index].push_back(surface);
+}
+
+void GridEditorMgr::ShowSurface(const RectIter& rect) {
+  if (square_grid == 0) return;
+  const int32_t sq = square_grid;
+  cur_surface_list.clear();
+  cur_blocks_.clear();
+  if (!rect.IsEmpty()) {
+    const int32_t by_end = wm::Div32(wm::Add32(rect.bottom, surface_offset_), sq);
+    const int32_t bx_end = wm::Div32(wm::Add32(rect.right, surface_offset_), sq);
+    for (int32_t by = rect.top / sq; by <= by_end; ++by)
+      for (int32_t bx = rect.left / sq; bx <= bx_end; ++bx) {
+        cur_surface_list.push_back(
+            static_cast<int32_t>((static_cast<uint32_t>(by) << 16) | static_cast<uint32_t>(bx)));
+        cur_blocks_.emplace_back(bx, by);
+      }
+  }
+  const int32_t g = WorldMapMgr::Instance().GridSize();
+  engine::GameObject* root = GridSurfaceRoot();
+  auto shown = [&](int32_t key) {
+    return std::any_of(grid_surface_show.begin(), grid_surface_show.end(),
+                       [key](const SurfaceShow* s) { return s->index == key; });
+  };
+  // New blocks first, so that a leaving surface is not reused in the same call.
+  for (size_t i = 0; i < cur_surface_list.size(); ++i) {
+    const int32_t key = cur_surface_list[i];
+    if (shown(key)) continue;
+    const auto [bx, by] = cur_blocks_[i];
+    SurfaceShow* s = GetSurfaceFromPool(wm::Mul32(sq, bx), wm::Mul32(sq, by));
+    if (!s) continue;
+    s->index = key;
+    if (engine::GameObject* go = s->go.GetLive()) {
+      go->transform().SetParent(&root->transform(), true);
+      const float height = go->transform().localPosition().y;
+      go->transform().SetLocalPosition(
+          engine::Vector3(static_cast<float>(wm::Mul32(wm::Mul32(by, sq), g)), height,
+                          static_cast<float>(wm::Mul32(wm::Mul32(bx, sq), g))));
+    }
+    grid_surface_show.push_back(s);
+  }
+  auto wanted = [&](int32_t key) {
+    return std::find(cur_surface_list.begin(), cur_surface_list.end(), key) !=
+           cur_surface_list.end();
+  };
+  std::erase_if(grid_surface_show, [&](SurfaceShow* s) {
+    if (wanted(s->index)) return false;
+    BackSurfaceToPool(s);
+    return true;
+  });
+}
+
+}  // namespace host

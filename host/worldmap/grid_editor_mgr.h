@@ -1,0 +1,97 @@
+// The ground: surfaces (pooled nine-slice pieces, one per block of square_grid tiles) and
+// the ground editors that hold each on-screen tile's four quarter decorations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "host/worldmap/resource_rect_info.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace host {
+
+class GridObject;
+class RectIter;
+
+struct GridDecorateInfo {
+  int32_t grid_decorate_string_id = 0;  // 0: empty
+  int32_t grid_decorate_pos_enum = 0;
+  GridObject* grid_object = nullptr;
+};
+
+class GridEditor {
+ public:
+  static constexpr int MAX_DECORATE = 5;
+  int32_t grid_x = 0;
+  int32_t grid_y = 0;
+  std::array<GridDecorateInfo, MAX_DECORATE> grid_decorate_info;
+
+  // Takes the tile and places its decorations.
+  void Reset(int32_t p_grid_x, int32_t p_grid_y);
+  // Gives every placed decoration back and empties those slots.
+  void Clear();
+  // Places (true) or gives back (false) the decorations; the slots keep what they show.
+  void SetShowGridType(bool b);
+};
+
+struct SurfaceShow {
+  int32_t index = 0;  // block key while shown, 0 in the pool
+  int32_t type_index = 0;
+  engine::WeakRef<engine::GameObject> go;
+};
+
+class GridEditorMgr {
+ public:
+  static GridEditorMgr& Instance();
+  GridEditorMgr(const GridEditorMgr&) = delete;
+  GridEditorMgr& operator=(const GridEditorMgr&) = delete;
+
+  // Link key (part value | quarter << 8) -> decoration template path string id.
+  std::map<int32_t, int32_t> grid_decorate_link_to_string_id_dict;
+  std::map<int32_t, std::vector<SurfaceShow*>> grid_surface_pool;
+  std::vector<SurfaceShow*> grid_surface_show;
+  std::vector<int32_t> cur_surface_list;
+  std::vector<GridEditor*> grid_editor_pool;
+  int32_t square_grid = 0;
+  std::string surface_prefab_ab_prefix;
+  std::vector<ResourceRectInfo> resource_rect_list;
+
+  int32_t SurfaceOffset() const { return surface_offset_; }
+  void SetSurfaceOffset(int32_t v) { surface_offset_ = v; }
+  engine::GameObject* GridSurfaceRoot();
+
+  void InitSurface(int32_t p_square_grid, const std::string& p_surface_prefab_ab_prefix);
+  void RegResourceType(int32_t id, int32_t start_x, int32_t start_y, int32_t end_x, int32_t end_y,
+                       bool only_middle);
+  void RegGridDecorateLinkToStringID(int32_t key, int32_t string_id) {
+    grid_decorate_link_to_string_id_dict[key] = string_id;
+  }
+  // Fills the first slots with the tile's decorations; returns how many (0 or 4).
+  int32_t GetGridDecorateOfStringID(int32_t grid_x, int32_t grid_y,
+                                    std::array<GridDecorateInfo, GridEditor::MAX_DECORATE>& list);
+  GridEditor* GetGridEditorFromPool(int32_t grid_x, int32_t grid_y);
+  void BackGridEditorToPool(GridEditor* grid_editor);
+  // Shows the surfaces of the rectangle's blocks and gives back the others.
+  void ShowSurface(const RectIter& rect);
+  SurfaceShow* GetSurfaceFromPool(int32_t grid_x, int32_t grid_y);
+  void BackSurfaceToPool(SurfaceShow* surface);
+
+ private:
+  GridEditorMgr();
+  int32_t surface_offset_ = 0;
+  engine::WeakRef<engine::GameObject> grid_surface_root_;
+  // Block coordinates of cur_surface_list's keys, so that placing never decodes a key.
+  std::vector<std::pair<int32_t, int32_t>> cur_blocks_;
+  std::vector<std::unique_ptr<GridEditor>> editors_made_;
+  std::vector<std::unique_ptr<SurfaceShow>> surfaces_made_;
+};
+
+}  // namespace host
