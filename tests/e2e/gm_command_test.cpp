@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // The game id is a fixed fact of the developer rules (11), so the tool's port is too.
 constexpr int kIOToolPort = 11 * 1000 + 1;
 
-std::string Joined(const std::vector<std::string>& frames) {
+std::string FramesText(const std::vector<std::string>& frames) {
   std::string s;
   for (const auto& f : frames) s += "[" + f + "]";
   return s;
@@ -79,8 +79,8 @@ TEST(GmCommand, ACommandFromTheLogToolRunsInTheScriptAndItsLogComesBack) {
   }
   ProcessResult r = run.get();
   ASSERT_TRUE(accepted) << "gchost never connected to the log tool:\n" << r.out;
-  EXPECT_TRUE(greeted) << Joined(tool.Frames());
-  ASSERT_TRUE(ran) << Joined(tool.Frames()) << "\n" << r.out;
+  EXPECT_TRUE(greeted) << FramesText(tool.Frames());
+  ASSERT_TRUE(ran) << FramesText(tool.Frames()) << "\n" << r.out;
   EXPECT_EQ(r.exit_code, 0) << r.out;
   // The commands ran in the order sent, each once, and the log file has them too.
   std::string log = data.Read("gc_output.txt");

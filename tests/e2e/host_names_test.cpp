@@ -46,7 +46,7 @@ Report Check(const std::string& table = "") {
   return rep;
 }
 
-std::string Joined(const std::vector<std::string>& names) {
+std::string NameList(const std::vector<std::string>& names) {
   std::string s;
   for (const auto& n : names) s += "\n  " + n;
   return s;
@@ -57,8 +57,8 @@ std::string Joined(const std::vector<std::string>& names) {
 TEST(HostNames, HostHasEveryPromisedNameAndEveryOperationIsDocumented) {
   Report rep = Check();
   EXPECT_GT(rep.checked, 400) << "the table was not read:\n" << rep.out;
-  EXPECT_TRUE(rep.missing.empty()) << "Host lacks:" << Joined(rep.missing);
-  EXPECT_TRUE(rep.undocumented.empty()) << "no docstring:" << Joined(rep.undocumented);
+  EXPECT_TRUE(rep.missing.empty()) << "Host lacks:" << NameList(rep.missing);
+  EXPECT_TRUE(rep.undocumented.empty()) << "no docstring:" << NameList(rep.undocumented);
 }
 
 // The checker itself: a name or class that Host lacks is named, each once.
