@@ -9,7 +9,7 @@
 //     "getPermissionStatus": 0,                  (the answer for any arguments)
 //     "voskerLogin": {"result": null,            (void)
 //                     "messages": [{"object": "VoskerSDK", "method": "OnMessage", "arg": "x"}]},
-//     "voskerPay":   {"answers": [{"args": ["a"], "result": 1}], "result": 0},
+//     "voskerPay":   {"answers": [{"args": ["a", 2, true], "result": 1}], "result": 0},
 //     "buglyTestCrash": {"throw": "java.lang.RuntimeException: test crash"}
 //   }
 // }
@@ -26,6 +26,15 @@
 #include "engine/java/java_activity.h"
 
 namespace engine {
+
+namespace {
+// The arguments as the settings write them: strings, numbers and booleans.
+nlohmann::json ToJson(const std::vector<JavaValue>& args) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const JavaValue& v : args) std::visit([&](const auto& x) { out.push_back(x); }, v);
+  return out;
+}
+}  // namespace
 
 struct JavaActivity::Impl {
   std::string loaded_app;
@@ -53,7 +62,7 @@ struct JavaActivity::Impl {
 
   // The answer entry for one call: the first "answers" row whose args match, else the
   // method's own entry.
-  const nlohmann::json& Answer(const std::string& method, const std::vector<std::string>& args) {
+  const nlohmann::json& Answer(const std::string& method, const std::vector<JavaValue>& args) {
     const nlohmann::json* methods = Section("methods");
     if (!methods || !methods->contains(method))
       throw JavaException("java.lang.NoSuchMethodError: " + method);
@@ -62,7 +71,7 @@ struct JavaActivity::Impl {
       auto rows = entry.find("answers");
       if (rows != entry.end() && rows->is_array())
         for (const auto& row : *rows)
-          if (row.is_object() && row.value("args", nlohmann::json::array()) == nlohmann::json(args))
+          if (row.is_object() && row.value("args", nlohmann::json::array()) == ToJson(args))
             return row;
     }
     return entry;
@@ -145,14 +154,14 @@ const nlohmann::json& Result(const nlohmann::json& answer) {
 }
 }  // namespace
 
-void JavaActivity::CallVoid(const std::string& method, const std::vector<std::string>& args) {
+void JavaActivity::CallVoid(const std::string& method, const std::vector<JavaValue>& args) {
   Impl& s = impl();
   EnsurePump();
   Record({"void", method, args});
   Perform(*this, s.Answer(method, args));
 }
 
-int32_t JavaActivity::CallInt(const std::string& method, const std::vector<std::string>& args) {
+int32_t JavaActivity::CallInt(const std::string& method, const std::vector<JavaValue>& args) {
   Impl& s = impl();
   EnsurePump();
   Record({"int", method, args});
@@ -166,7 +175,7 @@ int32_t JavaActivity::CallInt(const std::string& method, const std::vector<std::
 }
 
 std::string JavaActivity::CallString(const std::string& method,
-                                     const std::vector<std::string>& args) {
+                                     const std::vector<JavaValue>& args) {
   Impl& s = impl();
   EnsurePump();
   Record({"string", method, args});

@@ -1,5 +1,6 @@
-// The bridge to the game's Java activity: named activity methods taking string arguments,
-// static values of Java classes, and the text messages the Java side sends to scene objects.
+// The bridge to the game's Java activity: named activity methods taking boxed Java values
+// (Boolean, Integer, Double, String), static values of Java classes, and the text messages the Java
+// side sends to scene objects.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -20,6 +22,9 @@ class JavaException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One argument of an activity method, as the Java side receives it boxed.
+using JavaValue = std::variant<bool, int32_t, double, std::string>;
+
 class JavaActivity {
  public:
   static JavaActivity& Instance();
@@ -28,14 +33,14 @@ class JavaActivity {
   struct Call {
     std::string kind;  // "void", "int", "string", "static", "files_dir", "locale"
     std::string name;  // method name, or class + "." + field for static values
-    std::vector<std::string> args;
+    std::vector<JavaValue> args;
     bool operator==(const Call&) const = default;
   };
 
   // Activity methods. A Java exception reaches the caller as JavaException.
-  void CallVoid(const std::string& method, const std::vector<std::string>& args);
-  int32_t CallInt(const std::string& method, const std::vector<std::string>& args);
-  std::string CallString(const std::string& method, const std::vector<std::string>& args);
+  void CallVoid(const std::string& method, const std::vector<JavaValue>& args);
+  int32_t CallInt(const std::string& method, const std::vector<JavaValue>& args);
+  std::string CallString(const std::string& method, const std::vector<JavaValue>& args);
 
   // A static text field of a Java class, such as "android/os/Build" "BRAND".
   std::string GetStaticString(const std::string& class_name, const std::string& field);

@@ -4,7 +4,8 @@
 
 namespace pybind11 {
 class module_;
-}
+class handle;
+}  // namespace pybind11
 
 namespace host {
 
@@ -15,5 +16,8 @@ class DispatcherTable;
 void bind_assets(pybind11::module_& m);
 // The asset requests' rows of the dispatcher table, in table order.
 void AddRequestRows(script::DispatcherTable& table);
+// Extends the script class of GCHelp, which the frame's bindings define, with the archive
+// loading that this layer implements.
+void ExtendHelpForAssets(pybind11::module_& m, const pybind11::handle& cls);
 
 }  // namespace host

@@ -9,6 +9,7 @@ void RegisterAssets(HostModules& modules) {
   modules.AddComponents(&engine::register_assets_components, {"Camera"});
   modules.AddComponent<GCScreenTransition>("GCScreenTransition");
   modules.AddScriptBinder(&bind_assets);
+  modules.ExtendScriptClass("GCHelp", &ExtendHelpForAssets);
   modules.AddDispatcherRows(&AddRequestRows);
   modules.ProvideStep(Step::kPrefabStop, [] { GCPrefab::Instance().Stop(); });
 }

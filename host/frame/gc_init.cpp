@@ -151,6 +151,14 @@ void GCInit::HttpUpload(const std::string& url, const std::string& relative_file
   StartUpload(url, std::make_shared<std::vector<uint8_t>>(std::move(*content)));
 }
 
+GCInit* GCInit::Live() {
+  GCInit* found = nullptr;
+  engine::SceneManager::Instance().ForEachComponent([&](engine::Component& c) {
+    if (!found && !c.IsDestroyed()) found = dynamic_cast<GCInit*>(&c);
+  });
+  return found;
+}
+
 void GCInit::HttpUploadEx(const std::string& url, const ByteArray& bytes) {
   StartUpload(url, bytes);
 }

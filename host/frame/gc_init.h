@@ -12,6 +12,9 @@ namespace host {
 
 class GCInit : public engine::Component {
  public:
+  // The entry component of the running host (the first live one); null when there is none.
+  static GCInit* Live();
+
   void OnStart() override;
   void OnUpdate() override;
   void OnLateUpdate() override;

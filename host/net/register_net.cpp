@@ -14,15 +14,6 @@ void bind_net(pybind11::module_& m);
 
 namespace {
 
-// The entry component whose start-up chain is running.
-GCInit* FindGCInit() {
-  GCInit* found = nullptr;
-  engine::SceneManager::Instance().ForEachComponent([&](engine::Component& c) {
-    if (!found && !c.IsDestroyed()) found = dynamic_cast<GCInit*>(&c);
-  });
-  return found;
-}
-
 class Services final : public NetServices {
  public:
   std::unique_ptr<IOToolLink> MakeIOToolLink(int32_t buff_size, int32_t head_size,
@@ -47,7 +38,7 @@ void RegisterNet(HostModules& modules) {
     GCHttpGroup::Instance().FinishOnQuit(NetSettings::Instance().quit_wait_ms);
   });
   modules.ProvideStep(Step::kInstallUploadHooks, [] {
-    GCInit* init = FindGCInit();
+    GCInit* init = GCInit::Live();
     if (!init) throw Error("no GCInit to install the upload hooks of");
     GCHttpGroup& group = GCHttpGroup::Instance();
     group.upload_function = StringStringParamDelegate::Member<&GCInit::HttpUpload>(init);

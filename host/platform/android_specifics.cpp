@@ -25,17 +25,17 @@ std::string AndroidSpecified::GetOSBuildInfo(const std::string& field_name) {
 }
 
 void AndroidSpecified::CallVoid(const std::string& function,
-                                const std::vector<std::string>& param) {
+                                const std::vector<engine::JavaValue>& param) {
   engine::JavaActivity::Instance().CallVoid(function, param);
 }
 
 int32_t AndroidSpecified::CallInt(const std::string& function,
-                                  const std::vector<std::string>& param) {
+                                  const std::vector<engine::JavaValue>& param) {
   return engine::JavaActivity::Instance().CallInt(function, param);
 }
 
 std::string AndroidSpecified::CallString(const std::string& function,
-                                         const std::vector<std::string>& param) {
+                                         const std::vector<engine::JavaValue>& param) {
   return engine::JavaActivity::Instance().CallString(function, param);
 }
 

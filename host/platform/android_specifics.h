@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/java/java_activity.h"
+
 namespace host {
 
 class AndroidSpecified {
@@ -18,9 +20,10 @@ class AndroidSpecified {
   static std::string GetOSBuildInfo(const std::string& field_name);
 
   // Activity methods by name. A Java exception is not caught here: it reaches the caller.
-  static void CallVoid(const std::string& function, const std::vector<std::string>& param);
-  static int32_t CallInt(const std::string& function, const std::vector<std::string>& param);
-  static std::string CallString(const std::string& function, const std::vector<std::string>& param);
+  static void CallVoid(const std::string& function, const std::vector<engine::JavaValue>& param);
+  static int32_t CallInt(const std::string& function, const std::vector<engine::JavaValue>& param);
+  static std::string CallString(const std::string& function,
+                                const std::vector<engine::JavaValue>& param);
 };
 
 }  // namespace host

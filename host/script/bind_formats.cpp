@@ -164,57 +164,76 @@ void BindByteArray(py::module_& m) {
       })
       .def(py::init<>())
       .def(py::init([](py::handle b) { return std::make_shared<GCByteArray>(StorageFrom(b)); }))
-      .def_readwrite("fence", &GCByteArray::fence)
+      .def_readwrite("fence", &GCByteArray::fence, "Position for reading and writing.")
       .def_property(
           "bytes", [](const GCByteArray& a) { return Storage(a.bytes); },
-          [](GCByteArray& a, py::handle b) { a.bytes = StorageFrom(b); })
-      .def("GetBytes", [](const GCByteArray& a) { return Storage(a.GetBytes()); })
-      .def("SetBytes", [](GCByteArray& a, py::handle b) { a.SetBytes(StorageFrom(b)); })
-      .def("Reset", &GCByteArray::Reset)
-      .def("GetSize", &GCByteArray::GetSize)
-      .def("GetPosition", &GCByteArray::GetPosition)
-      .def("SetPosition", &GCByteArray::SetPosition)
-      .def("ReadI8", &GCByteArray::ReadI8)
-      .def("ReadUI8", &GCByteArray::ReadUI8)
-      .def("ReadI16", &GCByteArray::ReadI16)
-      .def("ReadUI16", &GCByteArray::ReadUI16)
-      .def("ReadI32", &GCByteArray::ReadI32)
-      .def("ReadI64", &GCByteArray::ReadI64)
-      .def("ReadBytes",
-           [](GCByteArray& a, int32_t i) { return std::make_shared<GCByteArray>(a.ReadBytes(i)); })
-      .def("ReadString", &GCByteArray::ReadString)
-      .def("WriteI8", &GCByteArray::WriteI8)
-      .def("WriteUI8", &GCByteArray::WriteUI8)
-      .def("WriteI16", &GCByteArray::WriteI16)
-      .def("WriteUI16", &GCByteArray::WriteUI16)
-      .def("WriteI32", &GCByteArray::WriteI32)
-      .def("WriteI64", &GCByteArray::WriteI64)
-      .def("WriteBytes", &GCByteArray::WriteBytes)
-      .def("WriteString", [](GCByteArray& a, const std::string& s) { a.WriteString(s); })
-      .def("WriteStringAndSize16",
-           [](GCByteArray& a, const std::string& s) { a.WriteStringAndSize16(s); })
-      .def("LoadFromFile", &GCByteArray::LoadFromFile)
-      .def("SaveToFile", &GCByteArray::SaveToFile)
-      .def("SaveToFileEx", &GCByteArray::SaveToFileEx);
+          [](GCByteArray& a, py::handle b) { a.bytes = StorageFrom(b); }, "The storage.")
+      .def(
+          "GetBytes", [](const GCByteArray& a) { return Storage(a.GetBytes()); },
+          "The storage itself, not a copy.")
+      .def(
+          "SetBytes", [](GCByteArray& a, py::handle b) { a.SetBytes(StorageFrom(b)); },
+          "Uses the given bytes as storage and rewinds.")
+      .def("Reset", &GCByteArray::Reset, "Rewinds to position 0.")
+      .def("GetSize", &GCByteArray::GetSize, "Length of the storage.")
+      .def("GetPosition", &GCByteArray::GetPosition, "The position.")
+      .def("SetPosition", &GCByteArray::SetPosition, "Moves the position, at most to the end.")
+      .def("ReadI8", &GCByteArray::ReadI8, "Reads a signed byte.")
+      .def("ReadUI8", &GCByteArray::ReadUI8, "Reads an unsigned byte.")
+      .def("ReadI16", &GCByteArray::ReadI16, "Reads a signed 16-bit integer.")
+      .def("ReadUI16", &GCByteArray::ReadUI16, "Reads an unsigned 16-bit integer.")
+      .def("ReadI32", &GCByteArray::ReadI32, "Reads a signed 32-bit integer.")
+      .def("ReadI64", &GCByteArray::ReadI64, "Reads a signed 64-bit integer.")
+      .def(
+          "ReadBytes",
+          [](GCByteArray& a, int32_t i) { return std::make_shared<GCByteArray>(a.ReadBytes(i)); },
+          "A copy of bytes at the position, without moving it.")
+      .def("ReadString", &GCByteArray::ReadString, "Reads UTF-8 text of a byte length.")
+      .def("WriteI8", &GCByteArray::WriteI8, "Writes a byte.")
+      .def("WriteUI8", &GCByteArray::WriteUI8, "Writes a byte.")
+      .def("WriteI16", &GCByteArray::WriteI16, "Writes a 16-bit integer.")
+      .def("WriteUI16", &GCByteArray::WriteUI16, "Writes a 16-bit integer.")
+      .def("WriteI32", &GCByteArray::WriteI32, "Writes a 32-bit integer.")
+      .def("WriteI64", &GCByteArray::WriteI64, "Writes a 64-bit integer.")
+      .def("WriteBytes", &GCByteArray::WriteBytes,
+           "Appends the whole storage of another byte array.")
+      .def(
+          "WriteString", [](GCByteArray& a, const std::string& s) { a.WriteString(s); },
+          "Appends UTF-8 text without a length.")
+      .def(
+          "WriteStringAndSize16",
+          [](GCByteArray& a, const std::string& s) { a.WriteStringAndSize16(s); },
+          "Appends a 16-bit length and UTF-8 text.")
+      .def("LoadFromFile", &GCByteArray::LoadFromFile, "Reads the byte array's file form.")
+      .def("SaveToFile", &GCByteArray::SaveToFile, "Writes the byte array's file form.")
+      .def("SaveToFileEx", &GCByteArray::SaveToFileEx,
+           "Writes the file form of at most a number of bytes.");
 }
 
 void BindPack(py::module_& m) {
   py::class_<GCPack> cls(m, "GCPack");
   cls.def(py::init<>())
       .def(py::init<std::shared_ptr<GCByteArray>>())
-      .def_readwrite("byte_array", &GCPack::byte_array)
-      .def("PackObj",
-           [](py::object self, py::handle obj) {
-             PackScript(self.cast<GCPack&>(), obj, 0);
-             return self;
-           })
-      .def("GetByteArray", &GCPack::GetByteArray)
-      .def("Unpack", [](GCPack& p, py::handle b) { p.Unpack(StorageFrom(b)); })
-      .def("UnpackObj", [](GCPack& p) {
-        ScriptBuilder builder;
-        p.UnpackObj(builder);
-        return builder.result;
-      });
+      .def_readwrite("byte_array", &GCPack::byte_array, "The bytes being written or read.")
+      .def(
+          "PackObj",
+          [](py::object self, py::handle obj) {
+            PackScript(self.cast<GCPack&>(), obj, 0);
+            return self;
+          },
+          "Appends the encoding of a value; returns this packer.")
+      .def("GetByteArray", &GCPack::GetByteArray, "The byte array holding the packed bytes.")
+      .def(
+          "Unpack", [](GCPack& p, py::handle b) { p.Unpack(StorageFrom(b)); },
+          "Reads from the given bytes from their start.")
+      .def(
+          "UnpackObj",
+          [](GCPack& p) {
+            ScriptBuilder builder;
+            p.UnpackObj(builder);
+            return builder.result;
+          },
+          "Decodes the next value.");
   for (auto [name, flag] : {std::pair{"NONE_FLAG", GCPack::NONE_FLAG},
                             {"TRUE_FLAG", GCPack::TRUE_FLAG},
                             {"FALSE_FLAG", GCPack::FALSE_FLAG},
@@ -247,47 +266,63 @@ void BindBatchCall(py::module_& m) {
 
   py::class_<GCBatchCall> cls(m, "GCBatchCall");
   def_instance<GCBatchCall>(cls);
-  cls.def_readwrite("read_cnt", &GCBatchCall::read_cnt)
-      .def_readwrite("write_cnt", &GCBatchCall::write_cnt)
-      .def_readwrite("call_cnt_per_update", &GCBatchCall::call_cnt_per_update)
-      .def_readonly("buffer_byte_size", &GCBatchCall::buffer_byte_size)
-      .def_property_readonly("function_list", [](const GCBatchCall&) { return FunctionList{}; })
-      .def_property("CallCntPerUpdate", nullptr, &GCBatchCall::SetCallCntPerUpdate)
-      .def("BindInt32Buffer",
-           [](GCBatchCall& b, py::handle obj) {
-             if (!PyByteArray_Check(obj.ptr())) {
-               b.BindInt32BufferNotByteArray();
-               return;
-             }
-             auto keep = std::make_shared<BoundBuffer>();
-             if (PyObject_GetBuffer(obj.ptr(), &keep->view, PyBUF_SIMPLE) != 0)
-               throw py::error_already_set();
-             b.BindInt32Buffer(static_cast<const uint8_t*>(keep->view.buf),
-                               static_cast<int32_t>(keep->view.len), keep);
-           })
-      .def("SetWriteCnt", &GCBatchCall::SetWriteCnt)
-      .def("ReadNextInt32", &GCBatchCall::ReadNextInt32)
-      .def("SetFunction", [](GCBatchCall& b, int32_t id, py::handle f) {
-        b.SetFunction(id, script::ToDelegate<>(f, "EmptyDelegate"));
-      });
-  def_op<&GCBatchCall::CallAll>(cls, "CallAll");
-  def_op<&GCBatchCall::Start>(cls, "Start");
-  def_op<&GCBatchCall::Update>(cls, "Update");
-  def_op<&GCBatchCall::CallTo>(cls, "CallTo");
+  cls.def_readwrite("read_cnt", &GCBatchCall::read_cnt, "Index of the next integer to read.")
+      .def_readwrite("write_cnt", &GCBatchCall::write_cnt,
+                     "Number of valid integers in the buffer.")
+      .def_readwrite("call_cnt_per_update", &GCBatchCall::call_cnt_per_update,
+                     "Least integers consumed per frame.")
+      .def_readonly("buffer_byte_size", &GCBatchCall::buffer_byte_size,
+                    "Size of the bound buffer in bytes.")
+      .def_property_readonly(
+          "function_list", [](const GCBatchCall&) { return FunctionList{}; },
+          "The ten command functions by id.")
+      .def_property("CallCntPerUpdate", nullptr, &GCBatchCall::SetCallCntPerUpdate,
+                    "Least integers consumed per frame.")
+      .def(
+          "BindInt32Buffer",
+          [](GCBatchCall& b, py::handle obj) {
+            if (!PyByteArray_Check(obj.ptr())) {
+              b.BindInt32BufferNotByteArray();
+              return;
+            }
+            auto keep = std::make_shared<BoundBuffer>();
+            if (PyObject_GetBuffer(obj.ptr(), &keep->view, PyBUF_SIMPLE) != 0)
+              throw py::error_already_set();
+            b.BindInt32Buffer(static_cast<const uint8_t*>(keep->view.buf),
+                              static_cast<int32_t>(keep->view.len), keep);
+          },
+          "Binds a bytearray as the command stream.")
+      .def("SetWriteCnt", &GCBatchCall::SetWriteCnt, "Announces how many integers were written.")
+      .def("ReadNextInt32", &GCBatchCall::ReadNextInt32, "Reads the next integer of the stream.")
+      .def(
+          "SetFunction",
+          [](GCBatchCall& b, int32_t id, py::handle f) {
+            b.SetFunction(id, script::ToDelegate<>(f, "EmptyDelegate"));
+          },
+          "Stores the command function of an id.");
+  def_op<&GCBatchCall::CallAll>(cls, "CallAll", "Runs every pending command now.");
+  def_op<&GCBatchCall::Start>(cls, "Start", "Runs pending commands every frame from now on.");
+  def_op<&GCBatchCall::Update>(cls, "Update", "Runs this frame's share of pending commands.");
+  def_op<&GCBatchCall::CallTo>(cls, "CallTo", "Runs commands up to an index.");
 }
 
 void BindTabTable(py::module_& m) {
   py::class_<GCTabTable>(m, "GCTabTable")
       .def(py::init([](py::handle b) { return GCTabTable(StorageFrom(b)); }))
-      .def("GetBytes", [](const GCTabTable& t) { return Storage(t.GetBytes()); })
-      .def("GetHeadString", &GCTabTable::GetHeadString)
-      .def("GetBodyList",
-           [](const GCTabTable& t, const std::string& key) -> py::object {
-             const GCTabTable::Row* row = t.GetBodyList(key);
-             if (!row) return py::none();
-             return py::cast(*row);
-           })
-      .def("GetTail", [](const GCTabTable& t) { return Storage(t.GetTail()); });
+      .def(
+          "GetBytes", [](const GCTabTable& t) { return Storage(t.GetBytes()); }, "The table bytes.")
+      .def("GetHeadString", &GCTabTable::GetHeadString, "A cell of a head row.")
+      .def(
+          "GetBodyList",
+          [](const GCTabTable& t, const std::string& key) -> py::object {
+            const GCTabTable::Row* row = t.GetBodyList(key);
+            if (!row) return py::none();
+            return py::cast(*row);
+          },
+          "The cells of a body row.")
+      .def(
+          "GetTail", [](const GCTabTable& t) { return Storage(t.GetTail()); },
+          "The bytes after the table.");
 }
 
 }  // namespace

@@ -63,61 +63,90 @@ void BindDelegateValues(py::module_& m) {
 void BindPython(py::module_& m) {
   py::class_<GCPython> cls(m, "GCPython");
   def_instance<GCPython>(cls);
-  cls.def_readonly("main_thread_id", &GCPython::main_thread_id)
-      .def_readonly("python_install_path", &GCPython::python_install_path)
-      .def_readonly("python_lib_path", &GCPython::python_lib_path)
-      .def_readonly("python_dll_path", &GCPython::python_dll_path)
-      .def_readonly("python_code_path", &GCPython::python_code_path)
-      .def_readwrite("python_return_int", &GCPython::python_return_int);
-  auto counter = [&](const char* name, std::atomic<int32_t> GCPython::*field) {
+  cls.def_readonly("main_thread_id", &GCPython::main_thread_id,
+                   "Id of the thread that may call scripts.")
+      .def_readonly("python_install_path", &GCPython::python_install_path,
+                    "Folder holding the interpreter's files.")
+      .def_readonly("python_lib_path", &GCPython::python_lib_path,
+                    "The interpreter's library folder.")
+      .def_readonly("python_dll_path", &GCPython::python_dll_path,
+                    "The interpreter's extension module folder.")
+      .def_readonly("python_code_path", &GCPython::python_code_path, "Folder of the game scripts.")
+      .def_readwrite("python_return_int", &GCPython::python_return_int,
+                     "Integer result of the last held-function call.");
+  auto counter = [&](const char* name, std::atomic<int32_t> GCPython::*field, const char* doc) {
     cls.def_property(
         name, [field](const GCPython& p) { return (p.*field).load(); },
-        [field](GCPython& p, int32_t v) { (p.*field).store(v); });
+        [field](GCPython& p, int32_t v) { (p.*field).store(v); }, doc);
   };
-  counter("python_gil_dispose_error_cnt", &GCPython::python_gil_dispose_error_cnt);
-  counter("python_object_dispose_error_cnt", &GCPython::python_object_dispose_error_cnt);
-  counter("python_exception_dispose_error_cnt", &GCPython::python_exception_dispose_error_cnt);
-  counter("python_delegate_dispose_error_cnt", &GCPython::python_delegate_dispose_error_cnt);
-  cls.def("CheckMainThread", &GCPython::CheckMainThread)
+  counter("python_gil_dispose_error_cnt", &GCPython::python_gil_dispose_error_cnt,
+          "Interpreter-lock states dropped without release since the last report.");
+  counter("python_object_dispose_error_cnt", &GCPython::python_object_dispose_error_cnt,
+          "Script object handles dropped without release since the last report.");
+  counter("python_exception_dispose_error_cnt", &GCPython::python_exception_dispose_error_cnt,
+          "Script error objects dropped without release since the last report.");
+  counter("python_delegate_dispose_error_cnt", &GCPython::python_delegate_dispose_error_cnt,
+          "Script callables behind delegates dropped without release since the last report.");
+  cls.def("CheckMainThread", &GCPython::CheckMainThread,
+          "Whether this is the main thread (logs the stack otherwise).")
       .def("CallPythonModuleFunction", &GCPython::CallPythonModuleFunction, py::arg("module_name"),
-           py::arg("function_name"), py::arg("s") = py::none(), py::arg("i") = INT32_MIN)
-      .def("HoldPythonModuleFunction", &GCPython::HoldPythonModuleFunction)
-      .def("CallHoldPythonFunction", &GCPython::CallHoldPythonFunction)
-      .def("SetReturnObject",
-           [](GCPython& p, py::object obj) { p.state().python_return_object = std::move(obj); })
-      .def("GetPythonReturnInt", &GCPython::GetPythonReturnInt)
-      .def("GetPythonReturnObject",
-           [](GCPython& p) -> py::object {
-             const py::object& o = p.state().python_return_object;
-             return o ? o : py::str("");
-           })
-      .def("IsPythonHandle",
-           [](GCPython& p, py::handle d) {
-             bool result = false;
-             WithDelegate(
-                 d, [&](const auto& del) { result = p.IsPythonHandle(del); },
-                 static_cast<AllValues*>(nullptr));
-             return result;
-           })
-      .def("TryDisposePythonHandle",
-           [](GCPython& p, py::handle d) {
-             WithDelegate(
-                 d, [&](const auto& del) { p.TryDisposePythonHandle(del); },
-                 static_cast<AllValues*>(nullptr));
-           })
+           py::arg("function_name"), py::arg("s") = py::none(), py::arg("i") = INT32_MIN,
+           "Calls a script module function by name.")
+      .def("HoldPythonModuleFunction", &GCPython::HoldPythonModuleFunction,
+           "Keeps a script module function and returns its index.")
+      .def("CallHoldPythonFunction", &GCPython::CallHoldPythonFunction,
+           "Calls a held function; true when it ran without error.")
+      .def(
+          "SetReturnObject",
+          [](GCPython& p, py::object obj) { p.state().python_return_object = std::move(obj); },
+          "Hands a value to the host.")
+      .def("GetPythonReturnInt", &GCPython::GetPythonReturnInt,
+           "Integer result of the last held-function call.")
+      .def(
+          "GetPythonReturnObject",
+          [](GCPython& p) -> py::object {
+            const py::object& o = p.state().python_return_object;
+            return o ? o : py::str("");
+          },
+          "Value last handed to the host.")
+      .def(
+          "IsPythonHandle",
+          [](GCPython& p, py::handle d) {
+            bool result = false;
+            WithDelegate(
+                d, [&](const auto& del) { result = p.IsPythonHandle(del); },
+                static_cast<AllValues*>(nullptr));
+            return result;
+          },
+          "Whether a delegate was made from a script callable.")
+      .def(
+          "TryDisposePythonHandle",
+          [](GCPython& p, py::handle d) {
+            WithDelegate(
+                d, [&](const auto& del) { p.TryDisposePythonHandle(del); },
+                static_cast<AllValues*>(nullptr));
+          },
+          "Releases the script callable behind a delegate.")
       // The reference handed over stays taken: a leaked object is never released.
-      .def("AddMemoryLeak",
-           [](GCPython& p, py::object obj) { p.AddMemoryLeak(obj.release().ptr()); })
-      .def("GetExistPythonPackageFilePath", &GCPython::GetExistPythonPackageFilePath)
-      .def("DebugThrowException", &GCPython::DebugThrowException)
-      .def("DebugDivZero", &GCPython::DebugDivZero);
-  script::def_op<&GCPython::CheckMemoryLeak>(cls, "CheckMemoryLeak");
+      .def(
+          "AddMemoryLeak",
+          [](GCPython& p, py::object obj) { p.AddMemoryLeak(obj.release().ptr()); },
+          "Reports an object dropped without release.")
+      .def("GetExistPythonPackageFilePath", &GCPython::GetExistPythonPackageFilePath,
+           "Full path of a script file, its package folders created.")
+      .def("DebugThrowException", &GCPython::DebugThrowException,
+           "Raises an error, to test error paths.")
+      .def("DebugDivZero", &GCPython::DebugDivZero, "Divides 10 by a number, to test crash paths.");
+  script::def_op<&GCPython::CheckMemoryLeak>(cls, "CheckMemoryLeak",
+                                             "Reports objects dropped without release.");
 
   py::class_<GCDelegate> del(m, "GCDelegate");
   def_instance<GCDelegate>(del);
-  del.def("RegDelegateForPython", &GCDelegate::RegDelegateForPython)
-      .def("LockDelegate", &GCDelegate::LockDelegate)
-      .def_readwrite("delegate_locked", &GCDelegate::delegate_locked);
+  del.def("RegDelegateForPython", &GCDelegate::RegDelegateForPython,
+          "Registers the callback dispatchers with the bridge.")
+      .def("LockDelegate", &GCDelegate::LockDelegate, "Switches on the bridge's delegate lock.")
+      .def_readwrite("delegate_locked", &GCDelegate::delegate_locked,
+                     "Whether the delegate lock is on.");
 }
 
 }  // namespace

@@ -4,14 +4,25 @@
 
 #include <pybind11/pybind11.h>
 
+#include <utility>
+
 namespace host::script {
+
+// A read-only class attribute whose docstring lives on its getter: Python 3.11 drops the
+// docstring of a static property itself, so tools read it from the getter.
+template <class Cls, class Getter, class... Extra>
+void def_static_value(Cls& cls, const char* name, Getter&& get, const char* doc,
+                      const Extra&... extra) {
+  cls.def_property_readonly_static(
+      name, pybind11::cpp_function(std::forward<Getter>(get), extra..., doc), doc);
+}
 
 // Exposes T::Instance() as the class attribute Instance (a reference, never owned).
 template <class T, class Cls>
 void def_instance(Cls& cls) {
-  cls.def_property_readonly_static(
-      "Instance", [](pybind11::object) -> T& { return T::Instance(); },
-      pybind11::return_value_policy::reference);
+  def_static_value(
+      cls, "Instance", [](pybind11::object) -> T& { return T::Instance(); },
+      "The one instance, made on first use.", pybind11::return_value_policy::reference);
 }
 
 // The class object of T that a lower folder's bindings defined, to add operations to.

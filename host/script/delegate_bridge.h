@@ -210,10 +210,10 @@ void BindDelegateValue(py::module_& m) {
 
 // A callback property: reading gives a delegate value, setting takes any callback value
 // and releases the script callables the old value had and the new one lacks. kind names the
-// registration row of script callables handed to it.
+// registration row of script callables handed to it; doc is the one-line docstring.
 template <class T, class... Args, class Cls>
 void def_callback(Cls& cls, const char* name, const Delegate<Args...>& (T::*get)() const,
-                  void (T::*set)(Delegate<Args...>), const char* kind) {
+                  void (T::*set)(Delegate<Args...>), const char* kind, const char* doc) {
   cls.def_property(
       name,
       [get, kind](const T& self) {
@@ -224,17 +224,19 @@ void def_callback(Cls& cls, const char* name, const Delegate<Args...>& (T::*get)
         Delegate<Args...> old = (self.*get)();
         (self.*set)(now);
         ReleaseReplaced(old, now);
-      });
+      },
+      doc);
 }
 template <class T, class... Args, class Cls>
 void def_callback(Cls& cls, const char* name, const Delegate<Args...>& (T::*get)() const,
-                  void (T::*set)(Delegate<Args...>)) {
-  def_callback(cls, name, get, set, DelegateKind<Delegate<Args...>>::name);
+                  void (T::*set)(Delegate<Args...>), const char* doc) {
+  def_callback(cls, name, get, set, DelegateKind<Delegate<Args...>>::name, doc);
 }
 
 // A callback field, with the same conversions.
 template <class T, class... Args, class Cls>
-void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field, const char* kind) {
+void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field, const char* kind,
+                        const char* doc) {
   cls.def_property(
       name,
       [field, kind](const T& self) {
@@ -245,11 +247,12 @@ void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field,
         Delegate<Args...> old = std::move(self.*field);
         self.*field = now;
         ReleaseReplaced(old, now);
-      });
+      },
+      doc);
 }
 template <class T, class... Args, class Cls>
-void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field) {
-  def_callback_field(cls, name, field, DelegateKind<Delegate<Args...>>::name);
+void def_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*field, const char* doc) {
+  def_callback_field(cls, name, field, DelegateKind<Delegate<Args...>>::name, doc);
 }
 
 template <auto Method>

@@ -54,10 +54,10 @@ class GC_SCRIPT_HIDDEN ComponentTable {
 
 // A field of a referenced object, read and written through the liveness check.
 template <class T, class V, class Cls>
-void def_ref_field(Cls& cls, const char* name, V T::*field) {
+void def_ref_field(Cls& cls, const char* name, V T::*field, const char* doc) {
   cls.def_property(
       name, [field](const Ref<T>& r) { return r.Live().*field; },
-      [field](const Ref<T>& r, V v) { r.Live().*field = std::move(v); });
+      [field](const Ref<T>& r, V v) { r.Live().*field = std::move(v); }, doc);
 }
 
 }  // namespace host::script

@@ -103,15 +103,21 @@ EventCallback1 ToEventCallback(py::handle v, bool identities_only) {
 
 void BindContext(py::module_& m) {
   py::class_<ScriptEventContext, std::shared_ptr<ScriptEventContext>>(m, "EventContext")
-      .def_property_readonly("type", [](const ScriptEventContext& c) { return c.Live().type; })
-      .def_property_readonly("sender",
-                             [](const ScriptEventContext& c) { return ToRef(c, c.sender); })
-      .def_property_readonly("initiator",
-                             [](const ScriptEventContext& c) { return ToRef(c, c.initiator); })
+      .def_property_readonly(
+          "type", [](const ScriptEventContext& c) { return c.Live().type; }, "The event type.")
+      .def_property_readonly(
+          "sender", [](const ScriptEventContext& c) { return ToRef(c, c.sender); },
+          "The object whose listener runs.")
+      .def_property_readonly(
+          "initiator", [](const ScriptEventContext& c) { return ToRef(c, c.initiator); },
+          "The object the event started at.")
       .def_property_readonly(
           "isPropagationStopped",
-          [](const ScriptEventContext& c) { return c.Live().propagation_stopped; })
-      .def("StopPropagation", [](const ScriptEventContext& c) { c.Live().StopPropagation(); });
+          [](const ScriptEventContext& c) { return c.Live().propagation_stopped; },
+          "Whether the event stopped bubbling.")
+      .def(
+          "StopPropagation", [](const ScriptEventContext& c) { c.Live().StopPropagation(); },
+          "Stops the event from bubbling further.");
 
   script::BindDelegateValue<EventContext*>(m, "EventCallback1", kEventCallback1);
   m.def(
@@ -119,31 +125,48 @@ void BindContext(py::module_& m) {
       [](py::object fn) {
         return script::DelegateValue<>{script::ToDelegate<>(fn, kEventCallback0), kEventCallback0};
       },
-      py::arg("callback") = py::none());
+      py::arg("callback") = py::none(),
+      "A UI callback of no arguments made from a script callable.");
 
   auto& chains = UIListenerChains::Instance();
   py::class_<ListenerRef>(m, "EventListener")
-      .def("Add", [&chains](const ListenerRef& l,
-                            py::object cb) { chains.Add(l.Live(), ToEventCallback(cb, false)); })
-      .def("Remove",
-           [&chains](const ListenerRef& l, py::object cb) {
-             chains.Remove(l.Live(), ToEventCallback(cb, true));
-           })
-      .def("Set", [&chains](const ListenerRef& l,
-                            py::object cb) { chains.Set(l.Live(), ToEventCallback(cb, false)); })
-      .def("Clear", [&chains](const ListenerRef& l) { chains.Clear(l.Live()); })
+      .def(
+          "Add",
+          [&chains](const ListenerRef& l, py::object cb) {
+            chains.Add(l.Live(), ToEventCallback(cb, false));
+          },
+          "Adds a callback to the listener.")
+      .def(
+          "Remove",
+          [&chains](const ListenerRef& l, py::object cb) {
+            chains.Remove(l.Live(), ToEventCallback(cb, true));
+          },
+          "Removes a callback from the listener.")
+      .def(
+          "Set",
+          [&chains](const ListenerRef& l, py::object cb) {
+            chains.Set(l.Live(), ToEventCallback(cb, false));
+          },
+          "Makes a callback the listener's only one.")
+      .def(
+          "Clear", [&chains](const ListenerRef& l) { chains.Clear(l.Live()); },
+          "Removes every callback of the listener.")
       .def("__len__", [&chains](const ListenerRef& l) { return chains.Get(l.Live()).size(); });
 }
 
 void BindController(py::module_& m) {
   py::class_<ControllerRef>(m, "Controller")
-      .def_property_readonly("name", [](const ControllerRef& c) { return c.Live().name(); })
-      .def_property_readonly("pageCount",
-                             [](const ControllerRef& c) { return c.Live().pageCount(); })
-      .def_property_readonly("pages", [](const ControllerRef& c) { return c.Live().pages(); })
+      .def_property_readonly(
+          "name", [](const ControllerRef& c) { return c.Live().name(); }, "The controller's name.")
+      .def_property_readonly(
+          "pageCount", [](const ControllerRef& c) { return c.Live().pageCount(); },
+          "Number of pages.")
+      .def_property_readonly(
+          "pages", [](const ControllerRef& c) { return c.Live().pages(); }, "The page names.")
       .def_property(
           "selectedIndex", [](const ControllerRef& c) { return c.Live().selectedIndex(); },
-          [](const ControllerRef& c, int index) { c.Live().SetSelectedIndex(index); })
+          [](const ControllerRef& c, int index) { c.Live().SetSelectedIndex(index); },
+          "Index of the selected page.")
       .def_property(
           "selectedPage", [](const ControllerRef& c) { return c.Live().selectedPage(); },
           [](const ControllerRef& c, const std::string& page) {
@@ -152,16 +175,20 @@ void BindController(py::module_& m) {
             for (size_t i = 0; i < pages.size(); ++i)
               if (pages[i] == page) return ctl.SetSelectedIndex(static_cast<int>(i));
             throw py::value_error("Controller " + ctl.name() + " has no page " + page);
-          })
-      .def_property_readonly("onChanged", [](const ControllerRef& c) {
-        c.Live();
-        std::string name = c.name;
-        return ListenerRef{c.owner, [name](GObject& o) -> EventListener* {
-                             GComponent* com = o.asCom();
-                             Controller* ctl = com ? com->GetController(name) : nullptr;
-                             return ctl ? &ctl->onChanged : nullptr;
-                           }};
-      });
+          },
+          "Name of the selected page.")
+      .def_property_readonly(
+          "onChanged",
+          [](const ControllerRef& c) {
+            c.Live();
+            std::string name = c.name;
+            return ListenerRef{c.owner, [name](GObject& o) -> EventListener* {
+                                 GComponent* com = o.asCom();
+                                 Controller* ctl = com ? com->GetController(name) : nullptr;
+                                 return ctl ? &ctl->onChanged : nullptr;
+                               }};
+          },
+          "Listener called when the selection changes.");
 }
 
 // Moves child under parent: from the objects scripts hold outside every window, or from its
@@ -210,98 +237,157 @@ void BindObject(py::module_& m) {
              GObject* o = a.ref.Get();
              return o ? "GObject(" + o->name() + ")" : std::string("GObject(disposed)");
            })
-      .def_property_readonly("isDisposed", [](const ObjRef& a) { return !a.alive(); })
+      .def_property_readonly(
+          "isDisposed", [](const ObjRef& a) { return !a.alive(); },
+          "Whether the object was disposed.")
       .def_property(
           "name", [](const ObjRef& a) { return a.Live().name(); },
-          [](const ObjRef& a, std::string n) { a.Live().set_name(std::move(n)); })
-      .def_property_readonly("parent", [](const ObjRef& a) { return ToRef(a.Live().parent()); })
+          [](const ObjRef& a, std::string n) { a.Live().set_name(std::move(n)); },
+          "The object's name.")
+      .def_property_readonly(
+          "parent", [](const ObjRef& a) { return ToRef(a.Live().parent()); },
+          "The parent object, or None.")
       .def_property(
           "long_slots", [](const ObjRef& a) { return a.Live().long_slots; },
-          [](const ObjRef& a, std::array<int64_t, 3> v) { a.Live().long_slots = v; })
-      .def_property_readonly("x", [](const ObjRef& a) { return a.Live().x(); })
-      .def_property_readonly("y", [](const ObjRef& a) { return a.Live().y(); })
-      .def_property_readonly("width", [](const ObjRef& a) { return a.Live().width(); })
-      .def_property_readonly("height", [](const ObjRef& a) { return a.Live().height(); })
-      .def("SetPosition", [](const ObjRef& a, float x, float y) { a.Live().SetPosition(x, y); })
-      .def("SetSize", [](const ObjRef& a, float w, float h) { a.Live().SetSize(w, h); })
-      .def("MakeFullScreen", [](const ObjRef& a) { a.Live().MakeFullScreen(); })
+          [](const ObjRef& a, std::array<int64_t, 3> v) { a.Live().long_slots = v; },
+          "The object's three int64 slots.")
+      .def_property_readonly(
+          "x", [](const ObjRef& a) { return a.Live().x(); }, "Horizontal position.")
+      .def_property_readonly(
+          "y", [](const ObjRef& a) { return a.Live().y(); }, "Vertical position.")
+      .def_property_readonly(
+          "width", [](const ObjRef& a) { return a.Live().width(); }, "Width.")
+      .def_property_readonly(
+          "height", [](const ObjRef& a) { return a.Live().height(); }, "Height.")
+      .def(
+          "SetPosition", [](const ObjRef& a, float x, float y) { a.Live().SetPosition(x, y); },
+          "Moves the object.")
+      .def(
+          "SetSize", [](const ObjRef& a, float w, float h) { a.Live().SetSize(w, h); },
+          "Resizes the object.")
+      .def(
+          "MakeFullScreen", [](const ObjRef& a) { a.Live().MakeFullScreen(); },
+          "Sizes the object to the whole screen.")
       .def_property(
           "visible", [](const ObjRef& a) { return a.Live().visible(); },
-          [](const ObjRef& a, bool v) { a.Live().set_visible(v); })
+          [](const ObjRef& a, bool v) { a.Live().set_visible(v); }, "Whether the object is shown.")
       .def_property(
           "touchable", [](const ObjRef& a) { return a.Live().touchable(); },
-          [](const ObjRef& a, bool v) { a.Live().set_touchable(v); })
-      .def_property_readonly("isComponent",
-                             [](const ObjRef& a) { return a.Live().asCom() != nullptr; })
-      .def_property_readonly("isTextField",
-                             [](const ObjRef& a) { return a.Live().asTextField() != nullptr; })
+          [](const ObjRef& a, bool v) { a.Live().set_touchable(v); },
+          "Whether the object takes touches.")
+      .def_property_readonly(
+          "isComponent", [](const ObjRef& a) { return a.Live().asCom() != nullptr; },
+          "Whether the object is a component.")
+      .def_property_readonly(
+          "isTextField", [](const ObjRef& a) { return a.Live().asTextField() != nullptr; },
+          "Whether the object is a text field.")
       .def_property(
           "text", [](const ObjRef& a) { return Text(a).text(); },
-          [](const ObjRef& a, std::string t) { Text(a).SetText(std::move(t)); })
-      .def_property_readonly("numChildren", [](const ObjRef& a) { return Com(a).numChildren(); })
-      .def("GetChild",
-           [](const ObjRef& a, const std::string& name) { return ToRef(Com(a).GetChild(name)); })
-      .def("GetChildAt", [](const ObjRef& a, int i) { return ToRef(Com(a).GetChildAt(i)); })
-      .def("GetChildByPath",
-           [](const ObjRef& a, const std::string& p) { return ToRef(Com(a).GetChildByPath(p)); })
-      .def("GetChildIndex",
-           [](const ObjRef& a, const ObjRef& c) { return Com(a).GetChildIndex(&c.Live()); })
-      .def("AddChild", &AddChild)
-      .def("RemoveChild", &RemoveChild, py::arg("child"), py::arg("dispose") = false)
-      .def("GetController",
-           [](const ObjRef& a, const std::string& name) -> py::object {
-             if (!Com(a).GetController(name)) return py::none();
-             return py::cast(ControllerRef{a, name});
-           })
-      .def_property_readonly("onClick",
-                             [](const ObjRef& a) {
-                               a.Live();
-                               return ListenerRef{a, [](GObject& o) { return &o.onClick; }};
-                             })
-      .def("NotifyEvent",
-           [](const ObjRef& a, const std::string& type) { a.Live().NotifyEvent(type); })
-      .def("Dispose", &Dispose);
-  script::def_ref_field(cls, "brother_name", &GObject::brother_name);
+          [](const ObjRef& a, std::string t) { Text(a).SetText(std::move(t)); },
+          "The text of a text field.")
+      .def_property_readonly(
+          "numChildren", [](const ObjRef& a) { return Com(a).numChildren(); },
+          "Number of children.")
+      .def(
+          "GetChild",
+          [](const ObjRef& a, const std::string& name) { return ToRef(Com(a).GetChild(name)); },
+          "A child by name, or None.")
+      .def(
+          "GetChildAt", [](const ObjRef& a, int i) { return ToRef(Com(a).GetChildAt(i)); },
+          "A child by index.")
+      .def(
+          "GetChildByPath",
+          [](const ObjRef& a, const std::string& p) { return ToRef(Com(a).GetChildByPath(p)); },
+          "A descendant by dotted path, or None.")
+      .def(
+          "GetChildIndex",
+          [](const ObjRef& a, const ObjRef& c) { return Com(a).GetChildIndex(&c.Live()); },
+          "Index of a child.")
+      .def("AddChild", &AddChild, "Adds an object as the last child.")
+      .def("RemoveChild", &RemoveChild, py::arg("child"), py::arg("dispose") = false,
+           "Removes a child, optionally disposing it.")
+      .def(
+          "GetController",
+          [](const ObjRef& a, const std::string& name) -> py::object {
+            if (!Com(a).GetController(name)) return py::none();
+            return py::cast(ControllerRef{a, name});
+          },
+          "A controller by name, or None.")
+      .def_property_readonly(
+          "onClick",
+          [](const ObjRef& a) {
+            a.Live();
+            return ListenerRef{a, [](GObject& o) { return &o.onClick; }};
+          },
+          "Listener called on clicks.")
+      .def(
+          "NotifyEvent",
+          [](const ObjRef& a, const std::string& type) { a.Live().NotifyEvent(type); },
+          "Fires an event of a type at the object.")
+      .def("Dispose", &Dispose, "Disposes the object and its children.");
+  script::def_ref_field(cls, "brother_name", &GObject::brother_name,
+                        "The sibling name reported for top-level window clicks.");
 }
 
 void BindRootAndPackages(py::module_& m) {
-  py::class_<UIRoot, std::unique_ptr<UIRoot, py::nodelete>>(m, "GRoot")
-      .def_property_readonly_static("inst", [](py::object) { return ToRef(&UIRoot::Instance()); })
-      .def_static("SetContentScaleFactor",
-                  [](int w, int h) { UIRoot::Instance().SetContentScaleFactor(w, h); })
-      .def_static("contentScaleFactor", [] { return UIRoot::Instance().contentScaleFactor(); })
-      .def_static("designResolution",
-                  [] {
-                    UIRoot& r = UIRoot::Instance();
-                    return std::make_pair(r.designWidth(), r.designHeight());
-                  })
-      .def_static("SetStageOn", [](bool on) { UIRoot::Instance().SetStageOn(on); })
-      .def_static("stageOn", [] { return UIRoot::Instance().stageOn(); })
-      .def_static("Click",
-                  [](const ObjRef& target) { return UIRoot::Instance().Click(&target.Live()); })
+  py::class_<UIRoot, std::unique_ptr<UIRoot, py::nodelete>> root(m, "GRoot");
+  script::def_static_value(
+      root, "inst", [](py::object) { return ToRef(&UIRoot::Instance()); }, "The UI root.");
+  root.def_static(
+          "SetContentScaleFactor",
+          [](int w, int h) { UIRoot::Instance().SetContentScaleFactor(w, h); },
+          "Sets the design resolution.")
+      .def_static(
+          "contentScaleFactor", [] { return UIRoot::Instance().contentScaleFactor(); },
+          "The scale from design to screen.")
+      .def_static(
+          "designResolution",
+          [] {
+            UIRoot& r = UIRoot::Instance();
+            return std::make_pair(r.designWidth(), r.designHeight());
+          },
+          "The design width and height.")
+      .def_static(
+          "SetStageOn", [](bool on) { UIRoot::Instance().SetStageOn(on); },
+          "Switches UI drawing and touch input on or off.")
+      .def_static(
+          "stageOn", [] { return UIRoot::Instance().stageOn(); }, "Whether the UI stage is on.")
+      .def_static(
+          "Click", [](const ObjRef& target) { return UIRoot::Instance().Click(&target.Live()); },
+          "Clicks an object as a touch would.")
       .def_static(
           "ClickAtScreen",
-          [](float x, float y) { return UIRoot::Instance().ClickAtScreen(engine::Vector2(x, y)); })
-      .def_static("ObjectAtScreen", [](float x, float y) {
-        return ToRef(UIRoot::Instance().ObjectAtScreen(engine::Vector2(x, y)));
-      });
+          [](float x, float y) { return UIRoot::Instance().ClickAtScreen(engine::Vector2(x, y)); },
+          "Clicks at a screen position.")
+      .def_static(
+          "ObjectAtScreen",
+          [](float x, float y) {
+            return ToRef(UIRoot::Instance().ObjectAtScreen(engine::Vector2(x, y)));
+          },
+          "The object at a screen position, or None.");
 
   py::class_<engine::ui::UIPackage, std::unique_ptr<engine::ui::UIPackage, py::nodelete>>(
       m, "UIPackage")
       .def_static(
           "AddPackage",
-          [](const std::string& path) { return engine::ui::UIPackage::AddPackage(path)->name(); })
-      .def_static("RemovePackage", &engine::ui::UIPackage::RemovePackage)
-      .def_static("RemoveAllPackages", &engine::ui::UIPackage::RemoveAllPackages)
+          [](const std::string& path) { return engine::ui::UIPackage::AddPackage(path)->name(); },
+          "Loads a UI package and returns its name.")
+      .def_static("RemovePackage", &engine::ui::UIPackage::RemovePackage, "Removes a UI package.")
+      .def_static("RemoveAllPackages", &engine::ui::UIPackage::RemoveAllPackages,
+                  "Removes every UI package.")
       .def_static(
           "HasPackage",
-          [](const std::string& name) { return engine::ui::UIPackage::GetByName(name) != nullptr; })
+          [](const std::string& name) { return engine::ui::UIPackage::GetByName(name) != nullptr; },
+          "Whether a UI package is loaded.")
       // The new object belongs to no window yet: it is kept until a component takes it or
       // the script disposes it.
-      .def_static("CreateObject", [](const std::string& package, const std::string& component) {
-        std::unique_ptr<GObject> obj = engine::ui::UIPackage::CreateObject(package, component);
-        return ToRef(UIObjectStore::Instance().Keep(std::move(obj)));
-      });
+      .def_static(
+          "CreateObject",
+          [](const std::string& package, const std::string& component) {
+            std::unique_ptr<GObject> obj = engine::ui::UIPackage::CreateObject(package, component);
+            return ToRef(UIObjectStore::Instance().Keep(std::move(obj)));
+          },
+          "Creates an object from a package component.");
 }
 
 GObject* ObjectOrNull(py::handle h) {
@@ -310,14 +396,20 @@ GObject* ObjectOrNull(py::handle h) {
 
 // GCHelp's operations that take UI objects.
 void BindHelpUI(py::class_<GCHelp>& help) {
-  help.def("InitClickRoot", &GCHelp::InitClickRoot)
-      .def("SetCodingItemCallback",
-           [](GCHelp& h, const ObjRef& item, int64_t panel_id, int64_t coding, int64_t param) {
-             h.SetCodingItemCallback(&item.Live(), panel_id, coding, param);
-           })
-      .def("OnUIEvent", [](GCHelp& h, py::object gobject, const std::string& event_type) {
-        h.OnUIEvent(ObjectOrNull(gobject), event_type);
-      });
+  help.def("InitClickRoot", &GCHelp::InitClickRoot,
+           "Reports clicks on top-level windows from the UI root.")
+      .def(
+          "SetCodingItemCallback",
+          [](GCHelp& h, const ObjRef& item, int64_t panel_id, int64_t coding, int64_t param) {
+            h.SetCodingItemCallback(&item.Live(), panel_id, coding, param);
+          },
+          "Stores three values on a UI item and reports its clicks.")
+      .def(
+          "OnUIEvent",
+          [](GCHelp& h, py::object gobject, const std::string& event_type) {
+            h.OnUIEvent(ObjectOrNull(gobject), event_type);
+          },
+          "Reports a UI event with the object's path.");
 }
 
 }  // namespace

@@ -1,11 +1,5 @@
 // The log's IO tool link and warning reports running on the networking layer.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include "host/frame/gc_io.h"
 #include "host/frame/gc_log.h"
@@ -13,72 +7,24 @@
 #include "host/net/gc_http_group.h"
 #include "tests/net/http_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/log_tool.h"
 #include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
 
 // The developer's log tool: listens on game_id * 1000 + 1 for some free game id.
-class FakeIOTool {
+class FakeIOTool : public LogTool {
  public:
   FakeIOTool() {
-    for (game_id_ = 20; game_id_ < 60; ++game_id_) {
-      fd_ = socket(AF_INET, SOCK_STREAM, 0);
-      int on = 1;
-      setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      a.sin_port = htons(static_cast<uint16_t>(game_id_ * 1000 + 1));
-      if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0) return;
-      close(fd_);
-    }
+    for (game_id_ = 20; game_id_ < 60; ++game_id_)
+      if (Listen(game_id_ * 1000 + 1)) return;
     throw std::runtime_error("no free IO tool port");
   }
-  ~FakeIOTool() {
-    if (conn_ >= 0) close(conn_);
-    close(fd_);
-  }
   int game_id() const { return game_id_; }
-  bool TryAccept() {
-    if (conn_ >= 0) return true;
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) conn_ = accept(fd_, nullptr, nullptr);
-    return conn_ >= 0;
-  }
-  // Texts of the complete frames received so far (int32 length head, then text).
-  std::vector<std::string> Frames() {
-    char buf[65536];
-    pollfd p{conn_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) {
-      ssize_t n = read(conn_, buf, sizeof buf);
-      if (n <= 0) break;
-      in_.append(buf, static_cast<size_t>(n));
-    }
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (in_.size() - at >= 4) {
-      uint32_t len;
-      std::memcpy(&len, in_.data() + at, 4);
-      if (in_.size() - at < len) break;
-      out.push_back(in_.substr(at + 4, len - 4));
-      at += len;
-    }
-    return out;
-  }
-  void SendCommand(const std::string& text) {
-    std::string f(4, '\0');
-    uint16_t len = static_cast<uint16_t>(text.size() + 4);
-    std::memcpy(f.data(), &len, 2);
-    f += text;
-    ASSERT_EQ(write(conn_, f.data(), f.size()), static_cast<ssize_t>(f.size()));
-  }
 
  private:
-  int fd_ = -1;
-  int conn_ = -1;
   int game_id_ = 0;
-  std::string in_;
 };
 
 class IOToolTest : public HttpFixture {
