@@ -95,9 +95,10 @@ struct Fixture {
   }
 };
 
+Fixture* g_files = nullptr;
 Fixture& Files() {
-  static Fixture* f = new Fixture;
-  return *f;
+  if (!g_files) g_files = new Fixture;
+  return *g_files;
 }
 
 double PeakRssMb() {
@@ -119,8 +120,9 @@ void BM_HostLoadReleaseTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_HostLoadReleaseTemplates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same entries read with libzip alone: each template archive's manifest, template and
-// dependency list, and every dependency archive's manifest and entries once.
+// The same entries read with libzip alone: each template archive's manifest (parsed, and
+// every entry it lists checked to be in the archive), template and dependency list, and every
+// dependency archive's manifest and entries once.
 void BM_LibzipReadSameEntries(benchmark::State& state) {
   Files();
   host::GCPrefab& p = host::GCPrefab::Instance();
@@ -132,9 +134,16 @@ void BM_LibzipReadSameEntries(benchmark::State& state) {
     for (int e = 0; e < entries; ++e) {
       std::string name = e == 0 ? "manifest.json" : "assets/" + std::to_string(e - 1);
       if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
-        while (zip_fread(f, buf.data(), buf.size()) > 0) {
-        }
+        std::string text;
+        for (zip_int64_t n; (n = zip_fread(f, buf.data(), buf.size())) > 0;)
+          text.append(buf.data(), static_cast<size_t>(n));
         zip_fclose(f);
+        if (e == 0) {
+          nlohmann::json manifest = nlohmann::json::parse(text);
+          for (const auto& a : manifest["assets"])
+            if (zip_name_locate(z, a["entry"].get<std::string>().c_str(), 0) < 0)
+              state.SkipWithError("an entry is missing");
+        }
       }
     }
     zip_discard(z);
@@ -188,8 +197,12 @@ BENCHMARK(BM_HandBuiltObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   gcbench::RunAndPrintRatios(
       argc, argv,
-      {{"BM_HostLoadReleaseTemplates", "BM_LibzipReadSameEntries", "time per template"},
-       {"BM_HostInstantiate", "BM_HandBuiltObjects", "time per object"}});
+      {{"load and release 10,000 templates over 50 shared archives (per template)",
+        "BM_HostLoadReleaseTemplates", "BM_LibzipReadSameEntries",
+        "libzip reading the same entries", 2.0},
+       {"instantiate one template 10,000 times (per object)", "BM_HostInstantiate",
+        "BM_HandBuiltObjects", "the same objects built by hand", gcbench::kNoGoal}});
   std::cout << "peak memory: " << PeakRssMb() << " MB\n";
+  delete g_files;  // removes the archives
   return 0;
 }

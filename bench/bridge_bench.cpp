@@ -1,26 +1,20 @@
 // The script bridge against its baselines: a host operation called from a script through
 // the bindings vs the raw CPython C API; 1,000,000 batched commands (GCBatchCall.CallAll into
 // a native operation) vs 1,000,000 calls from a script loop; pack from scripts vs Python's
-// msgpack and marshal. Ratios are printed after the runs.
+// msgpack (its C extension) and marshal. Rows are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 
 #include "bench/ratio_report.h"
-#include "engine/core/application.h"
+#include "bench/script_rig.h"
 #include "host/frame/gc_io.h"
-#include "host/modules.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_batch_call.h"
-#include "host/script/gc_python.h"
 
 namespace py = pybind11;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,9 +59,13 @@ PyModuleDef kRawModule = {PyModuleDef_HEAD_INIT,
 
 const char* kSetup = R"(
 import Host, marshal, struct, sys
-sys.path.append('/usr/lib/python3/dist-packages')  # Python's msgpack, for comparison only
+sys.path.append(PY_MSGPACK_DIR)  # Python's msgpack, for comparison only
 try:
     import msgpack
+    from msgpack import _cmsgpack
+    # The comparison is with the C extension, not the pure-Python fallback.
+    if msgpack.Packer is not _cmsgpack.Packer or msgpack.unpackb is not _cmsgpack.unpackb:
+        msgpack = None
 except ImportError:
     msgpack = None
 import rawbench
@@ -106,29 +104,16 @@ mp = msgpack.packb(tree) if msgpack else b''
 ms = marshal.dumps(tree)
 )";
 
-struct Bridge {
-  Bridge() {
-    fs::path root = fs::temp_directory_path() / ("gchost-bench-" + std::to_string(getpid()));
-    fs::create_directories(root / "app/resources");
-    fs::create_directories(root / "data");
-    fs::create_directories(root / "internal");
-    fs::copy_file(GCHOST_PY4A, root / "app/resources/py4a.bytes",
-                  fs::copy_options::overwrite_existing);
-    engine::Application::Instance().Configure((root / "app").string(), (root / "data").string(),
-                                              (root / "internal").string());
-    host::RegisterHostModules<host::Folder::kScript>();
-    host::HostModules::Instance().AddScriptBinder(&BindCounter);
-    PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
-    host::GCPython::Instance().Start();
-    if (!host::GCPython::Instance().IsRunning()) std::abort();
+struct Bridge : gcbench::ScriptRig {
+  Bridge()
+      : ScriptRig([] {
+          host::HostModules::Instance().AddScriptBinder(&BindCounter);
+          PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
+        }) {
     py::gil_scoped_acquire gil;
-    globals = new py::dict(py::module_::import("__main__").attr("__dict__"));
+    (*globals)["PY_MSGPACK_DIR"] = GCHOST_PY_MSGPACK_DIR;
     py::exec(kSetup, *globals);
-    root_ = root;
   }
-  py::object Get(const char* name) { return (*globals)[name]; }
-  py::dict* globals;  // lives as long as the interpreter
-  fs::path root_;
 };
 
 Bridge& B() {
@@ -176,7 +161,7 @@ void RunScript(benchmark::State& state, const char* code, const char* size_of) {
   py::gil_scoped_acquire gil;
   py::object fn = py::eval(code, *B().globals);
   if (fn.is_none()) {
-    state.SkipWithError("python msgpack is not installed");
+    state.SkipWithError("python msgpack with its C extension is not installed");
     return;
   }
   size_t n = py::len(B().Get(size_of));
@@ -215,17 +200,22 @@ int main(int argc, char** argv) {
   B();
   gcbench::RunAndPrintRatios(
       argc, argv,
-      {{"BM_BridgeCall", "BM_RawCApiCall", "time per call"},
-       {"BM_BatchCallAll", "BM_ScriptLoopCalls", "time per command"},
-       {"BM_ScriptPackEncode", "BM_ScriptMsgpackEncode", "time per message"},
-       {"BM_ScriptPackEncode", "BM_ScriptMarshalEncode", "time per message"},
-       {"BM_ScriptPackDecode", "BM_ScriptMsgpackDecode", "time per message"},
-       {"BM_ScriptPackDecode", "BM_ScriptMarshalDecode", "time per message"}});
+      {{"script calls a host operation (Add)", "BM_BridgeCall", "BM_RawCApiCall",
+        "raw METH_O C function", 1.5},
+       {"GCBatchCall.CallAll, per command", "BM_BatchCallAll", "BM_ScriptLoopCalls",
+        "the same calls from a script loop", gcbench::kNoGoal},
+       {"pack encode from scripts", "BM_ScriptPackEncode", "BM_ScriptMsgpackEncode",
+        "msgpack C extension packb", gcbench::kNoGoal},
+       {"pack encode from scripts", "BM_ScriptPackEncode", "BM_ScriptMarshalEncode",
+        "marshal.dumps", gcbench::kNoGoal},
+       {"pack decode from scripts", "BM_ScriptPackDecode", "BM_ScriptMsgpackDecode",
+        "msgpack C extension unpackb", 1.0},
+       {"pack decode from scripts", "BM_ScriptPackDecode", "BM_ScriptMarshalDecode",
+        "marshal.loads", gcbench::kNoGoal}});
   {
     py::gil_scoped_acquire gil;
     std::cout << "counter total " << Counter::Instance().total << "\n";
   }
-  std::error_code ec;
-  fs::remove_all(B().root_, ec);
+  B().RemoveFiles();
   return 0;
 }

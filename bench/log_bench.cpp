@@ -56,7 +56,9 @@ BENCHMARK(BM_FwriteFflush);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gcbench::RunAndPrintRatios(argc, argv,
-                             {{"BM_GCIOWriteLine", "BM_FwriteFflush", "time per line"}});
+  gcbench::RunAndPrintRatios(
+      argc, argv,
+      {{"GCIO.WriteLine to the log file (per line)", "BM_GCIOWriteLine", "BM_FwriteFflush",
+        "fwrite + fflush of the same line", gcbench::kNoGoal}});
   return 0;
 }

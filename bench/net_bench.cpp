@@ -1,10 +1,13 @@
 // Networking costs against plain baselines: loopback messages delivered by GCNet into a
-// native and into a script callback versus a minimal blocking read loop on the same kind of
-// socket; and the download pipeline (digest, gunzip, write) of a 50 MB file versus
-// `openssl md5` plus `gzip -d` on the same file. Ratios are printed after the run.
+// native and into a script callback (through the dispatcher script callables get) versus a
+// minimal blocking read loop on the same kind of socket; and the download pipeline (digest,
+// gunzip, write) of a 50 MB file versus `openssl md5` plus `gzip -d` on the same file, in
+// wall time and in processor time (the baseline's counts its child processes). Rows are
+// printed after the run.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <pybind11/embed.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -20,9 +23,11 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "bench/script_rig.h"
 #include "host/frame/base_help.h"
 #include "host/net/download_file.h"
 #include "host/net/gc_net.h"
+#include "host/script/delegate_bridge.h"
 #include "tests/net/net_test_util.h"
 
 namespace {
@@ -114,28 +119,40 @@ void BM_GCNetNativeCallback(benchmark::State& state) {
 }
 BENCHMARK(BM_GCNetNativeCallback)->UseRealTime();
 
+gcbench::ScriptRig& Scripts() {
+  static gcbench::ScriptRig* r = new gcbench::ScriptRig;
+  return *r;
+}
+
 void BM_GCNetScriptCallback(benchmark::State& state) {
   NetRig& rig = Rig();
-  py::dict g = py::module_::import("__main__").attr("__dict__");
-  py::exec(R"(
+  host::EmptyDelegate on_msg;
+  py::buffer_info view;
+  {
+    py::gil_scoped_acquire gil;
+    py::dict g = *Scripts().globals;
+    py::exec(R"(
 rb = bytearray(4096)
 total = 0
 def on_msg():
     global total
     total += rb[0] | (rb[1] << 8)
 )",
-           g);
-  py::buffer_info view = py::buffer(g["rb"]).request(true);
-  py::object fn = g["on_msg"];
+             g);
+    view = py::buffer(g["rb"]).request(true);
+    // The script callable as a callback property would take it, then the round's counter.
+    on_msg = host::script::ToDelegate<>(g["on_msg"], "EmptyDelegate") +
+             host::EmptyDelegate::Of(&rig, "count", [&] { ++rig.received; });
+  }
   host::GCNet& net = host::GCNet::Instance();
   net.BindReadWriteBuffer({static_cast<uint8_t*>(view.ptr), 4096, nullptr},
                           {rig.wbuf.data(), 8, nullptr});
-  net.SetOnMsgCallback(host::EmptyDelegate::Of(&rig, "script", [&] {
-    fn();
-    ++rig.received;
-  }));
+  net.SetOnMsgCallback(on_msg);
   for (auto _ : state) rig.Round();
+  py::gil_scoped_acquire gil;
   net.SetOnMsgCallback({});
+  on_msg = {};
+  view = py::buffer_info();
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_GCNetScriptCallback)->UseRealTime();
@@ -210,6 +227,13 @@ DownloadFixture& Download() {
   return *g_download;
 }
 
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_DownloadPipeline(benchmark::State& state) {
   DownloadFixture& d = Download();
   host::DownloadWrite w;
@@ -218,8 +242,11 @@ void BM_DownloadPipeline(benchmark::State& state) {
   w.path = d.dir + "/host_out.bin";
   w.check_md5 = true;
   w.gunzip = true;
+  double cpu = CpuSeconds(RUSAGE_SELF);
   for (auto _ : state)
     if (!host::WriteDownloadFile(w).ok) state.SkipWithError("pipeline failed");
+  state.counters["cpu_s"] =
+      (CpuSeconds(RUSAGE_SELF) - cpu) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(50u << 20));
 }
 BENCHMARK(BM_DownloadPipeline)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -228,8 +255,12 @@ void BM_OpensslMd5GzipD(benchmark::State& state) {
   DownloadFixture& d = Download();
   std::string cmd = "openssl md5 " + d.gz_path + " >/dev/null && gzip -dc " + d.gz_path + " > " +
                     d.dir + "/tool_out.bin";
+  double cpu = CpuSeconds(RUSAGE_CHILDREN);
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("openssl or gzip failed");
+  // The work is done by the shell's children, which the process's own time leaves out.
+  state.counters["cpu_s"] =
+      (CpuSeconds(RUSAGE_CHILDREN) - cpu) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(50u << 20));
 }
 BENCHMARK(BM_OpensslMd5GzipD)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -237,14 +268,22 @@ BENCHMARK(BM_OpensslMd5GzipD)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-  py::scoped_interpreter python;
+  Scripts();
+  const char* download = "BM_DownloadPipeline/iterations:3/real_time";
+  const char* tools = "BM_OpensslMd5GzipD/iterations:3/real_time";
   gcbench::RunAndPrintRatios(
       argc, argv,
-      {{"BM_GCNetNativeCallback/real_time", "BM_BlockingReadLoop/real_time", "time per message"},
-       {"BM_GCNetScriptCallback/real_time", "BM_BlockingReadLoop/real_time", "time per message"},
-       {"BM_DownloadPipeline/iterations:3/real_time", "BM_OpensslMd5GzipD/iterations:3/real_time",
-        "time per 50 MB file"}});
+      {{"net driver into a native callback (per message)", "BM_GCNetNativeCallback/real_time",
+        "BM_BlockingReadLoop/real_time", "minimal blocking read loop", 1.1},
+       {"net driver into a script callback, real dispatcher (per message)",
+        "BM_GCNetScriptCallback/real_time", "BM_BlockingReadLoop/real_time",
+        "minimal blocking read loop", 1.5},
+       {"download pipeline, 50 MB (wall time)", download, tools, "openssl md5 + gzip -d",
+        gcbench::kNoGoal},
+       {"download pipeline, 50 MB (processor time)", download, tools,
+        "openssl md5 + gzip -d, child processes counted", gcbench::kNoGoal, "cpu_s"}});
   std::error_code ec;
   if (g_download) std::filesystem::remove_all(g_download->dir, ec);
+  Scripts().RemoveFiles();
   return 0;
 }

@@ -149,10 +149,14 @@ BENCHMARK(BM_MsgpackDecode);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gcbench::RunAndPrintRatios(argc, argv,
-                             {{"BM_HostPackEncode", "BM_MsgpackEncode", "time per message"},
-                              {"BM_HostPackDecode", "BM_MsgpackDecode", "time per message"},
-                              {"BM_HostPackDecodeEvents", "BM_MsgpackDecode", "time per message"}});
+  gcbench::RunAndPrintRatios(
+      argc, argv,
+      {{"pack encode in C++ (per message)", "BM_HostPackEncode", "BM_MsgpackEncode",
+        "msgpack-c on the same tree", 0.8},
+       {"pack decode into a value tree", "BM_HostPackDecode", "BM_MsgpackDecode",
+        "msgpack-c unpack (object tree)", 1.5},
+       {"pack decode as events (no tree)", "BM_HostPackDecodeEvents", "BM_MsgpackDecode",
+        "msgpack-c unpack (object tree)", gcbench::kNoGoal}});
   std::cout << "message: pack " << HostBytes().size() << " bytes, msgpack " << MsgpackBytes().size()
             << " bytes\n";
   return 0;

@@ -1,5 +1,5 @@
 // The per-frame cost of the clock's drive: GCTime.Update with N native subscribers,
-// reported as nanoseconds per subscriber against a plain loop over the same handlers.
+// reported as nanoseconds per subscriber against real calls of the same handlers.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,10 +10,13 @@
 
 namespace {
 
+// The handler is a real call on both sides: never inlined into the caller's loop.
 struct Subscriber {
-  void Tick() { benchmark::DoNotOptimize(++n); }
+  __attribute__((noinline)) void Tick() { benchmark::DoNotOptimize(++n); }
   long n = 0;
 };
+
+constexpr int kSubscribers = 100;
 
 void BM_GCTimeUpdate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -29,32 +32,36 @@ void BM_GCTimeUpdate(benchmark::State& state) {
     clock.AdvanceMicros(16000);
     t.Update();
   }
-  state.counters["ns_per_subscriber"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * n);
   t.SetUpdateCallback({});
   engine::SetClock(nullptr);
 }
-BENCHMARK(BM_GCTimeUpdate)->Arg(100);
+BENCHMARK(BM_GCTimeUpdate)->Arg(kSubscribers);
 
-// Baseline: the same handlers called directly through a vector of member pointers.
+// Baseline: the same handlers called through a list of object pointers, one real call each,
+// and the clock advanced the same way.
 void BM_DirectCalls(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  engine::ManualClock clock;
   std::vector<Subscriber> subs(n);
   std::vector<Subscriber*> ptrs;
   for (auto& s : subs) ptrs.push_back(&s);
-  for (auto _ : state)
+  benchmark::DoNotOptimize(ptrs.data());
+  for (auto _ : state) {
+    clock.AdvanceMicros(16000);
     for (Subscriber* s : ptrs) s->Tick();
-  state.counters["ns_per_subscriber"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DirectCalls)->Arg(100);
+BENCHMARK(BM_DirectCalls)->Arg(kSubscribers);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   gcbench::RunAndPrintRatios(
-      argc, argv, {{"BM_GCTimeUpdate/100", "BM_DirectCalls/100", "time per subscriber call"}});
+      argc, argv,
+      {{"GCTime.Update, 100 native subscribers (per call)", "BM_GCTimeUpdate/100",
+        "BM_DirectCalls/100", "100 real calls of the same handlers", 1.2}});
   return 0;
 }

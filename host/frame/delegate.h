@@ -3,7 +3,8 @@
 #pragma once
 
 #include <algorithm>
-#include <functional>
+#include <atomic>
+#include <functional>  // for the callers that hand std::function targets
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,59 @@ class ScriptHandle {
   virtual const void* Identity() const = 0;
 };
 
+// Lets the script bridge take its interpreter lock once for a run of consecutive script
+// targets in a chain, instead of once per target. Installed by the bridge while it runs.
+class ScriptCallScope {
+ public:
+  virtual ~ScriptCallScope() = default;
+  // True when the lock is now held for the run and Leave() must follow.
+  virtual bool Enter() = 0;
+  virtual void Leave() = 0;
+  static std::atomic<ScriptCallScope*>& Current() {
+    static std::atomic<ScriptCallScope*> current{nullptr};
+    return current;
+  }
+};
+
+// One target's call: a function pointer and its context, with no allocation or type-erased
+// invoker for members and free functions; other callables live on the heap, shared by copies.
+template <class... Args>
+class DelegateCall {
+ public:
+  DelegateCall() = default;
+  template <auto Method, class T>
+  static DelegateCall Member(T* obj) {
+    DelegateCall c;
+    c.ctx_ = obj;
+    c.fn_ = [](const void* o, Args... a) {
+      (static_cast<T*>(const_cast<void*>(o))->*Method)(a...);
+    };
+    return c;
+  }
+  static DelegateCall Function(void (*f)(Args...)) {
+    DelegateCall c;
+    c.ctx_ = reinterpret_cast<const void*>(f);
+    c.fn_ = [](const void* p, Args... a) { reinterpret_cast<void (*)(Args...)>(p)(a...); };
+    return c;
+  }
+  template <class F>
+  static DelegateCall Callable(F f) {
+    DelegateCall c;
+    auto held = std::make_shared<F>(std::move(f));
+    c.ctx_ = held.get();
+    c.keep_ = std::move(held);
+    c.fn_ = [](const void* p, Args... a) { (*static_cast<F*>(const_cast<void*>(p)))(a...); };
+    return c;
+  }
+  void operator()(Args... a) const { fn_(ctx_, a...); }
+  explicit operator bool() const { return fn_ != nullptr; }
+
+ private:
+  void (*fn_)(const void*, Args...) = nullptr;
+  const void* ctx_ = nullptr;
+  std::shared_ptr<const void> keep_;
+};
+
 template <class... Args>
 class Delegate {
  public:
@@ -31,7 +85,7 @@ class Delegate {
     // Identity: object + operation for native handlers; the callable for script targets.
     const void* object = nullptr;
     const void* operation = nullptr;
-    std::function<void(Args...)> call;
+    DelegateCall<Args...> call;
     // Shared between copies of a delegate value: releasing it releases it for all.
     std::shared_ptr<ScriptHandle> script;
     bool SameAs(const Target& o) const { return object == o.object && operation == o.operation; }
@@ -45,30 +99,43 @@ class Delegate {
     Target t;
     t.object = obj;
     t.operation = reinterpret_cast<const void*>(&Trampoline<Method, T>);
-    t.call = [obj](Args... a) { (obj->*Method)(a...); };
+    t.call = DelegateCall<Args...>::template Member<Method>(obj);
     return Delegate(std::move(t));
   }
   // A free function as target.
   static Delegate Function(void (*fn)(Args...)) {
     Target t;
     t.operation = reinterpret_cast<const void*>(fn);
-    t.call = fn;
+    t.call = DelegateCall<Args...>::Function(fn);
     return Delegate(std::move(t));
   }
   // Any callable with an explicit identity (object, operation).
-  static Delegate Of(const void* object, const void* operation, std::function<void(Args...)> f) {
+  template <class F>
+  static Delegate Of(const void* object, const void* operation, F f) {
     Target t;
     t.object = object;
     t.operation = operation;
-    t.call = std::move(f);
+    t.call = DelegateCall<Args...>::Callable(std::move(f));
     return Delegate(std::move(t));
   }
   // A script target: identity is the script callable.
-  static Delegate Script(std::shared_ptr<ScriptHandle> handle, std::function<void(Args...)> f) {
+  template <class F>
+  static Delegate Script(std::shared_ptr<ScriptHandle> handle, F f) {
     Target t;
     t.object = handle->Identity();
     t.operation = nullptr;
-    t.call = std::move(f);
+    t.call = DelegateCall<Args...>::Callable(std::move(f));
+    t.script = std::move(handle);
+    return Delegate(std::move(t));
+  }
+  // A script target whose handle is the callable itself (it has Invoke(Args...)): the call
+  // goes straight to it, without a callable of its own on the heap.
+  template <class H>
+  static Delegate Script(std::shared_ptr<H> handle) {
+    Target t;
+    t.object = handle->Identity();
+    t.operation = nullptr;
+    t.call = DelegateCall<Args...>::template Member<&H::Invoke>(handle.get());
     t.script = std::move(handle);
     return Delegate(std::move(t));
   }
@@ -88,16 +155,44 @@ class Delegate {
 
   // Calls every target in order. The chain is a snapshot: handlers may change the field
   // the delegate came from while it runs. An error stops the chain and reaches the caller.
+  // A run of script targets shares one hold of the interpreter lock; native targets run
+  // without it, as they would alone.
   void operator()(Args... args) const {
     if (!list_) return;
     std::shared_ptr<const std::vector<Target>> snap = list_;
-    for (const Target& t : *snap) t.call(args...);
+    ScriptCallScope* scope = ScriptCallScope::Current().load(std::memory_order_acquire);
+    if (!scope) {
+      for (const Target& t : *snap) t.call(args...);
+      return;
+    }
+    struct Held {
+      ScriptCallScope* scope;
+      bool on = false;
+      void Set(bool want) {
+        if (want == on) return;
+        if (want) {
+          on = scope->Enter();
+        } else {
+          scope->Leave();
+          on = false;
+        }
+      }
+      ~Held() {
+        if (on) scope->Leave();
+      }
+    } held{scope};
+    for (const Target& t : *snap) {
+      held.Set(t.script != nullptr);
+      t.call(args...);
+    }
   }
 
   friend Delegate operator+(const Delegate& a, const Delegate& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
-    auto v = std::make_shared<std::vector<Target>>(*a.list_);
+    auto v = std::make_shared<std::vector<Target>>();
+    v->reserve(a.list_->size() + b.list_->size());
+    v->insert(v->end(), a.list_->begin(), a.list_->end());
     v->insert(v->end(), b.list_->begin(), b.list_->end());
     return Delegate(std::move(v));
   }

@@ -127,8 +127,7 @@ Delegate<Args...> ToDelegate(py::handle src, const std::string& kind) {
     base->Dispose();
     throw py::type_error("dispatcher " + row->dispatcher + " does not serve " + kind);
   }
-  TypedDispatcher<Args...>* raw = typed.get();
-  return D::Script(std::move(base), [raw](Args... a) { raw->Invoke(a...); });
+  return D::Script(std::move(typed));
 }
 
 // Script value → a delegate that only carries identities, for removal: a script callable

@@ -53,10 +53,7 @@ void GCByteArray::Grow(size_t n) {
 
 void GCByteArray::WriteRun(const uint8_t* data, size_t n) {
   if (n == 0) return;
-  if (fence < 0 || !bytes ||
-      bytes->size() - std::min(bytes->size(), static_cast<size_t>(fence)) < n)
-    Grow(n);
-  std::memcpy(bytes->data() + fence, data, n);
+  std::memcpy(Room(n), data, n);
   fence += static_cast<int32_t>(n);
 }
 

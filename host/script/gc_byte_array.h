@@ -2,6 +2,7 @@
 // reads and writes, and a file form of an int32 length followed by the bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -63,6 +64,15 @@ class GCByteArray {
     WriteString(s);
   }
   void WriteRun(const uint8_t* data, size_t n);
+  // Makes room for n > 0 bytes at the position under the same growth rule as every write
+  // and returns where they go (valid until the storage changes); the caller stores them and
+  // moves the position itself. For writers that store fixed-width runs in place.
+  uint8_t* Room(size_t n) {
+    if (fence < 0 || !bytes ||
+        bytes->size() - std::min(bytes->size(), static_cast<size_t>(fence)) < n)
+      Grow(n);
+    return bytes->data() + fence;
+  }
 
   // The file form: int32 N, then N bytes. A missing file is created empty; a file too short
   // for its header or for N leaves this object unchanged; other faults raise an error.

@@ -64,26 +64,69 @@ void SafeDispatcher::Dispose() {
   Py_DECREF(p);
 }
 
-py::object SafeDispatcher::SafeDispatch(const std::vector<ScriptArg>& args) {
+bool SafeDispatcher::Admit() {
   GCPython& python = GCPython::Instance();
-  if (!python.CheckMainThread()) return py::none();
-  if (!python.IsRunning()) return py::none();
-  py::gil_scoped_acquire gil;
+  return python.CheckMainThread() && python.IsRunning();
+}
+
+PyObject* SafeDispatcher::Call(PyObject* callable, PyObject** argv, size_t n) {
+  PyObject* result = nullptr;
+  if (std::all_of(argv, argv + n, [](PyObject* a) { return a != nullptr; })) {
+    // The callable may release itself while it runs: keep it alive for the call.
+    Py_INCREF(callable);
+    result = PyObject_Vectorcall(callable, argv, n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
+    Py_DECREF(callable);
+  }
+  for (size_t i = 0; i < n; ++i) Py_XDECREF(argv[i]);
+  if (!result && PyErr_Occurred()) {
+    py::error_already_set e;
+    GCIO::Instance().WriteLine(ScriptErrorText(e));
+  }
+  return result;
+}
+
+py::object SafeDispatcher::SafeDispatch(const std::vector<ScriptArg>& args) {
+  if (!Admit()) return py::none();
+  Lock lock;
   PyObject* callable = callable_.load();
   if (!callable) return py::none();
+  std::vector<PyObject*> argv(args.size() + 1, nullptr);
+  for (size_t i = 0; i < args.size(); ++i)
+    argv[i + 1] = std::visit([](const auto& v) { return dispatch::ToScript(v); }, args[i]);
+  PyObject* r = Call(callable, argv.data() + 1, args.size());
+  if (!r) return py::none();
+  return py::reinterpret_steal<py::object>(r);
+}
+
+namespace dispatch {
+
+namespace {
+// A conversion through the bindings: a binding error becomes the script error, any other
+// error is logged here.
+template <class F>
+PyObject* Guarded(F make) {
   try {
-    py::tuple tuple(args.size());
-    for (size_t i = 0; i < args.size(); ++i) tuple[i] = ToScriptValue(args[i]);
-    // The callable may release itself while it runs: keep it alive for the call.
-    py::object fn = py::reinterpret_borrow<py::object>(callable);
-    return fn(*tuple);
+    return make().release().ptr();
   } catch (py::error_already_set& e) {
-    GCIO::Instance().WriteLine(ScriptErrorText(e));
+    e.restore();
   } catch (const std::exception& e) {
     GCIO::Instance().WriteLine(FullErrorText(e));
   }
-  return py::none();
+  return nullptr;
 }
+}  // namespace
+
+PyObject* ToScript(const ByteArray& b) {
+  return Guarded([&] { return ToScriptValue(b); });
+}
+PyObject* ToScript(const engine::Vector3& v) {
+  return Guarded([&] { return py::cast(v); });
+}
+PyObject* ToScript(const std::function<py::object()>& make) {
+  return Guarded([&] { return make ? make() : py::none(); });
+}
+
+}  // namespace dispatch
 
 py::object ToScriptValue(const ScriptArg& arg) {
   return std::visit(
@@ -96,10 +139,10 @@ py::object ToScriptValue(const ScriptArg& arg) {
           return py::bytes(reinterpret_cast<const char*>(v->data()), v->size());
         } else if constexpr (std::is_same_v<T, std::function<py::object()>>) {
           return v ? v() : py::none();
-        } else if constexpr (std::is_same_v<T, bool>) {
-          return py::bool_(v);
         } else {
-          return py::cast(v);
+          PyObject* p = dispatch::ToScript(v);
+          if (!p && PyErr_Occurred()) throw py::error_already_set();
+          return p ? py::reinterpret_steal<py::object>(p) : py::none();
         }
       },
       arg);

@@ -1,7 +1,9 @@
 #include "host/script/gc_pack.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "host/frame/error.h"
@@ -14,29 +16,36 @@ namespace {
 
 constexpr size_t kMaxCount = 65535;
 
-// Builds the tree from decoding events.
+// Builds the tree from decoding events, each value constructed in its final place (the
+// containers reserve their counts, so the places never move).
 class TreeBuilder final : public PackVisitor {
  public:
   PackValue Take() { return std::move(result_); }
 
-  void OnNull() override { Put(PackValue()); }
-  void OnBool(bool b) override { Put(PackValue(b)); }
-  void OnInt32(int32_t i) override { Put(PackValue(i)); }
-  void OnInt64(int64_t i) override { Put(PackValue(i)); }
-  void OnString(std::string_view s) override { Put(PackValue(s)); }
+  void OnNull() override {
+    Slot();
+    Done();
+  }
+  void OnBool(bool b) override { Set(b); }
+  void OnInt32(int32_t i) override { Set(i); }
+  void OnInt64(int64_t i) override { Set(i); }
+  void OnString(std::string_view s) override {
+    Slot().v.emplace<std::string>(s);
+    Done();
+  }
   void OnListBegin(uint32_t count) override {
-    Frame& f = stack_.emplace_back();
-    f.value.v.emplace<PackList>().reserve(count);
+    PackList& l = Slot().v.emplace<PackList>();
+    l.reserve(count);
+    stack_.push_back(Frame{&l, nullptr});
   }
   void OnDictBegin(uint32_t count) override {
-    Frame& f = stack_.emplace_back();
-    f.value.v.emplace<PackDict>().reserve(count);
-    f.is_dict = true;
+    PackDict& d = Slot().v.emplace<PackDict>();
+    d.reserve(count);
+    stack_.push_back(Frame{nullptr, &d});
   }
   void OnEnd() override {
-    PackValue done = std::move(stack_.back().value);
     stack_.pop_back();
-    Put(std::move(done));
+    Done();
   }
 
  private:
@@ -46,35 +55,44 @@ class TreeBuilder final : public PackVisitor {
   struct KeyEq {
     bool operator()(const PackValue* a, const PackValue* b) const { return *a == *b; }
   };
+  enum class Phase : uint8_t { kKey, kFillingKey, kValue, kFillingValue };
   struct Frame {
-    PackValue value;
-    bool is_dict = false;
-    bool have_key = false;
+    PackList* list;
+    PackDict* dict;
+    Phase phase = Phase::kKey;
     // Keys seen so far, kept once a dictionary outgrows a linear scan.
-    std::unordered_set<const PackValue*, KeyHash, KeyEq> keys;
+    std::unordered_set<const PackValue*, KeyHash, KeyEq> keys{};
   };
   static constexpr size_t kLinearKeys = 16;
 
-  void Put(PackValue v) {
-    if (stack_.empty()) {
-      result_ = std::move(v);
-      return;
-    }
+  template <class T>
+  void Set(T x) {
+    Slot().v.emplace<T>(x);
+    Done();
+  }
+  // The place of the next value.
+  PackValue& Slot() {
+    if (stack_.empty()) return result_;
     Frame& f = stack_.back();
-    if (!f.is_dict) {
-      f.value.As<PackList>()->push_back(std::move(v));
+    if (f.list) return f.list->emplace_back();
+    if (f.phase == Phase::kKey) {
+      f.phase = Phase::kFillingKey;
+      return f.dict->emplace_back().first;
+    }
+    f.phase = Phase::kFillingValue;
+    return f.dict->back().second;
+  }
+  // A value is complete. As in a dictionary add: when it completes a pair, its key must be new.
+  void Done() {
+    if (stack_.empty()) return;
+    Frame& f = stack_.back();
+    if (f.list) return;
+    if (f.phase == Phase::kFillingKey) {
+      f.phase = Phase::kValue;
       return;
     }
-    PackDict& d = *f.value.As<PackDict>();
-    if (!f.have_key) {
-      // The key waits in its entry; storage was reserved for every entry, so the addresses
-      // in keys stay valid.
-      d.emplace_back(std::move(v), PackValue());
-      f.have_key = true;
-      return;
-    }
-    f.have_key = false;
-    // As in a dictionary add: the pair is complete, then its key must be new.
+    f.phase = Phase::kKey;
+    PackDict& d = *f.dict;
     const PackValue& key = d.back().first;
     size_t before = d.size() - 1;
     if (before < kLinearKeys) {
@@ -83,15 +101,125 @@ class TreeBuilder final : public PackVisitor {
     } else {
       if (f.keys.empty())
         for (size_t i = 0; i < before; ++i) f.keys.insert(&d[i].first);
-      if (f.keys.count(&key)) GCPack::ThrowDuplicateKey(key.ToString());
-      f.keys.insert(&key);
+      if (!f.keys.insert(&key).second) GCPack::ThrowDuplicateKey(key.ToString());
     }
-    d.back().second = std::move(v);
   }
 
   std::vector<Frame> stack_;
   PackValue result_;
 };
+
+// Writes the format straight into the byte array's storage: room for a value's fixed-width
+// part is made first (under the array's growth rule), then filled with constant-size stores.
+// The bytes written reach the array's position as the writer goes out of scope, also when an
+// error stops it.
+class PackWriter {
+ public:
+  explicit PackWriter(GCByteArray& a) : a_(a) {}
+  ~PackWriter() { Commit(); }
+  PackWriter(const PackWriter&) = delete;
+  PackWriter& operator=(const PackWriter&) = delete;
+
+  void Reserve(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) Refill(n);
+  }
+  void Tag(int8_t t) { *p_++ = static_cast<uint8_t>(t); }
+  void U16(size_t v) {
+    p_[0] = static_cast<uint8_t>(v);
+    p_[1] = static_cast<uint8_t>(v >> 8);
+    p_ += 2;
+  }
+  void I32(int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p_, &u, 4);
+    } else {
+      for (int k = 0; k < 4; ++k) p_[k] = static_cast<uint8_t>(u >> (8 * k));
+    }
+    p_ += 4;
+  }
+  void Bytes(const char* d, size_t n) {
+    if (n) std::memcpy(p_, d, n);
+    p_ += n;
+  }
+
+ private:
+  void Commit() {
+    a_.fence += static_cast<int32_t>(p_ - begin_);
+    begin_ = p_;
+  }
+  void Refill(size_t n) {
+    Commit();
+    begin_ = p_ = a_.Room(n);
+    end_ = a_.bytes->data() + a_.bytes->size();
+  }
+  GCByteArray& a_;
+  uint8_t* begin_ = nullptr;
+  uint8_t* p_ = nullptr;
+  uint8_t* end_ = nullptr;
+};
+
+void PutHeader(PackWriter& w, int8_t flag, size_t count, const char* too_long) {
+  if (count > kMaxCount) throw Error(too_long);
+  w.Reserve(3);
+  w.Tag(flag);
+  w.U16(count);
+}
+
+void PutString(PackWriter& w, std::string_view utf8) {
+  if (utf8.size() > kMaxCount) throw Error("pack str too long.");
+  w.Reserve(3 + utf8.size());
+  w.Tag(GCPack::BIG_STRING_FLAG);
+  w.U16(utf8.size());
+  w.Bytes(utf8.data(), utf8.size());
+}
+
+void PutInt32(PackWriter& w, int32_t i) {
+  w.Reserve(5);
+  w.Tag(GCPack::SIGNED_INT32_FLAG);
+  w.I32(i);
+}
+
+void PutTag(PackWriter& w, int8_t tag) {
+  w.Reserve(1);
+  w.Tag(tag);
+}
+
+std::string CheckedFloatText(double d, int digits) {
+  std::string text = GCPack::FloatText(d, digits);
+  if (Utf16Length(text) >= 65536) throw Error("pack float or double too long.");
+  return text;
+}
+
+void Encode(PackWriter& w, const PackValue& obj) {
+  std::visit(
+      [&w](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          PutTag(w, GCPack::NONE_FLAG);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          PutTag(w, x ? GCPack::TRUE_FLAG : GCPack::FALSE_FLAG);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          PutInt32(w, x);
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          GCPack::ThrowUnknownType("int64");
+        } else if constexpr (std::is_same_v<T, double>) {
+          PutString(w, CheckedFloatText(x, 15));
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          PutString(w, x);
+        } else if constexpr (std::is_same_v<T, PackList>) {
+          PutHeader(w, GCPack::BIG_LIST_FLAG, x.size(), "pack list too long.");
+          for (const PackValue& e : x) Encode(w, e);
+        } else {
+          PutHeader(w, GCPack::BIG_DICT_FLAG, x.size(), "pack dict too long.");
+          for (const auto& [k, v] : x) {
+            Encode(w, k);
+            Encode(w, v);
+          }
+        }
+      },
+      obj.v);
+}
 
 }  // namespace
 
@@ -115,88 +243,52 @@ std::string GCPack::FloatText(double d, int digits) {
 }
 
 GCPack& GCPack::PackNone() {
-  byte_array->WriteI8(NONE_FLAG);
+  PackWriter w(*byte_array);
+  PutTag(w, NONE_FLAG);
   return *this;
 }
 
 GCPack& GCPack::PackBool(bool b) {
-  byte_array->WriteI8(b ? TRUE_FLAG : FALSE_FLAG);
+  PackWriter w(*byte_array);
+  PutTag(w, b ? TRUE_FLAG : FALSE_FLAG);
   return *this;
 }
 
 GCPack& GCPack::PackInt32(int32_t i) {
-  uint8_t run[5] = {static_cast<uint8_t>(SIGNED_INT32_FLAG), static_cast<uint8_t>(i),
-                    static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16),
-                    static_cast<uint8_t>(i >> 24)};
-  byte_array->WriteRun(run, sizeof run);
+  PackWriter w(*byte_array);
+  PutInt32(w, i);
   return *this;
 }
 
 GCPack& GCPack::PackFloat(float f) {
-  std::string text = FloatText(f, 7);
-  if (Utf16Length(text) >= 65536) throw Error("pack float or double too long.");
-  return PackString(text);
+  return PackString(CheckedFloatText(f, 7));
 }
 
 GCPack& GCPack::PackDouble(double d) {
-  std::string text = FloatText(d, 15);
-  if (Utf16Length(text) >= 65536) throw Error("pack float or double too long.");
-  return PackString(text);
+  return PackString(CheckedFloatText(d, 15));
 }
 
 GCPack& GCPack::PackString(std::string_view utf8) {
-  if (utf8.size() > kMaxCount) throw Error("pack str too long.");
-  uint8_t head[3] = {static_cast<uint8_t>(BIG_STRING_FLAG), static_cast<uint8_t>(utf8.size()),
-                     static_cast<uint8_t>(utf8.size() >> 8)};
-  byte_array->WriteRun(head, sizeof head);
-  byte_array->WriteString(utf8);
+  PackWriter w(*byte_array);
+  PutString(w, utf8);
   return *this;
 }
 
 GCPack& GCPack::PackListHeader(size_t count) {
-  if (count > kMaxCount) throw Error("pack list too long.");
-  uint8_t head[3] = {static_cast<uint8_t>(BIG_LIST_FLAG), static_cast<uint8_t>(count),
-                     static_cast<uint8_t>(count >> 8)};
-  byte_array->WriteRun(head, sizeof head);
+  PackWriter w(*byte_array);
+  PutHeader(w, BIG_LIST_FLAG, count, "pack list too long.");
   return *this;
 }
 
 GCPack& GCPack::PackDictHeader(size_t count) {
-  if (count > kMaxCount) throw Error("pack dict too long.");
-  uint8_t head[3] = {static_cast<uint8_t>(BIG_DICT_FLAG), static_cast<uint8_t>(count),
-                     static_cast<uint8_t>(count >> 8)};
-  byte_array->WriteRun(head, sizeof head);
+  PackWriter w(*byte_array);
+  PutHeader(w, BIG_DICT_FLAG, count, "pack dict too long.");
   return *this;
 }
 
 GCPack& GCPack::PackObj(const PackValue& obj) {
-  std::visit(
-      [this](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          PackNone();
-        } else if constexpr (std::is_same_v<T, bool>) {
-          PackBool(x);
-        } else if constexpr (std::is_same_v<T, int32_t>) {
-          PackInt32(x);
-        } else if constexpr (std::is_same_v<T, int64_t>) {
-          ThrowUnknownType("int64");
-        } else if constexpr (std::is_same_v<T, double>) {
-          PackDouble(x);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          PackString(x);
-        } else if constexpr (std::is_same_v<T, PackList>) {
-          PackListHeader(x.size());
-          for (const PackValue& e : x) PackObj(e);
-        } else {
-          PackDictHeader(x.size());
-          for (const auto& [k, v] : x) {
-            PackObj(k);
-            PackObj(v);
-          }
-        }
-      },
-      obj.v);
+  PackWriter w(*byte_array);
+  Encode(w, obj);
   return *this;
 }
 
@@ -208,8 +300,10 @@ std::vector<uint8_t> GCPack::PackedBytes() const {
 }
 
 PackValue GCPack::UnpackObj() {
+  // The builder's own type, so that its events are direct calls.
   TreeBuilder builder;
-  UnpackObj(builder);
+  pending_ = 0;
+  Decode(builder, 0);
   return builder.Take();
 }
 
@@ -230,7 +324,8 @@ void GCPack::ClaimItems(uint32_t count, size_t items, int depth) {
   pending_ += items;
 }
 
-void GCPack::DecodeItems(PackVisitor& out, size_t items, int depth) {
+template <class Visitor>
+void GCPack::DecodeItems(Visitor& out, size_t items, int depth) {
   for (size_t k = 0; k < items; ++k) {
     --pending_;
     Decode(out, depth + 1);
@@ -238,7 +333,8 @@ void GCPack::DecodeItems(PackVisitor& out, size_t items, int depth) {
   out.OnEnd();
 }
 
-void GCPack::Decode(PackVisitor& out, int depth) {
+template <class Visitor>
+void GCPack::Decode(Visitor& out, int depth) {
   GCByteArray& in = *byte_array;
   const int8_t tag = static_cast<int8_t>(in.ReadI8());
   switch (tag) {

@@ -76,11 +76,14 @@ class GCPack {
   std::shared_ptr<GCByteArray> byte_array;
 
  private:
-  void Decode(PackVisitor& out, int depth);
+  // Templates over the visitor, so that the tree builder's events are direct calls.
+  template <class Visitor>
+  void Decode(Visitor& out, int depth);
   // Checks a container of count entries (items values) against the depth bound and the
   // bytes left.
   void ClaimItems(uint32_t count, size_t items, int depth);
-  void DecodeItems(PackVisitor& out, size_t items, int depth);
+  template <class Visitor>
+  void DecodeItems(Visitor& out, size_t items, int depth);
   // Values still owed by the containers being decoded; each needs one byte at least.
   size_t pending_ = 0;
 };

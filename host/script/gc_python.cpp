@@ -64,6 +64,27 @@ std::string HostProgramPath() {
   return ec ? std::string() : self.string();
 }
 
+// Takes the interpreter lock once for a run of script targets in a chain called on the main
+// thread; elsewhere each dispatcher keeps its own checks.
+class MainThreadCallScope final : public ScriptCallScope {
+ public:
+  bool Enter() override {
+    GCPython& python = GCPython::Instance();
+    if (!python.IsRunning() || !python.OnMainThread() || PyGILState_Check()) return false;
+    state_ = PyGILState_Ensure();
+    return true;
+  }
+  void Leave() override { PyGILState_Release(state_); }
+
+ private:
+  PyGILState_STATE state_{};
+};
+
+MainThreadCallScope& CallScope() {
+  static MainThreadCallScope* scope = new MainThreadCallScope;
+  return *scope;
+}
+
 }  // namespace
 
 GCPython& GCPython::Instance() {
@@ -192,6 +213,7 @@ void GCPython::StartInterpreter() {
     GCIO::Instance().WriteLine(ScriptErrorText(e));
   }
   saved_thread_state_ = PyEval_SaveThread();
+  ScriptCallScope::Current().store(&CallScope(), std::memory_order_release);
 }
 
 void GCPython::SetSearchPath() {
@@ -217,6 +239,7 @@ void GCPython::Stop() {
   GCTime& time = GCTime::Instance();
   time.SetUpdateCallback(time.UpdateCallback() -
                          EmptyDelegate::Member<&GCPython::CheckMemoryLeak>(this));
+  ScriptCallScope::Current().store(nullptr, std::memory_order_release);
   PyEval_RestoreThread(static_cast<PyThreadState*>(saved_thread_state_));
   saved_thread_state_ = nullptr;
   state_->python_hold_functions.clear();

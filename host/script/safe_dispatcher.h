@@ -1,5 +1,5 @@
-// Dispatchers: the script side of a host callback. Each holds one script callable, boxes the
-// callback's arguments into a reused list and calls the script on the main thread, safely.
+// Dispatchers: the script side of a host callback. Each holds one script callable, converts
+// the callback's arguments to script values on the stack and calls it on the main thread, safely.
 // Binding-side header (pybind11): include it only from bind_*.cpp and host/script sources.
 #pragma once
 
@@ -27,6 +27,26 @@ using ScriptArg = std::variant<int32_t, int64_t, bool, std::string, ByteArray, e
 
 pybind11::object ToScriptValue(const ScriptArg& arg);
 
+// Host values → new script references for a call; null on failure, with the failure either
+// set as the script error or already logged. The caller holds the interpreter lock.
+namespace dispatch {
+inline PyObject* ToScript(int32_t v) {
+  return PyLong_FromLong(v);
+}
+inline PyObject* ToScript(int64_t v) {
+  return PyLong_FromLongLong(v);
+}
+inline PyObject* ToScript(bool v) {
+  return Py_NewRef(v ? Py_True : Py_False);
+}
+inline PyObject* ToScript(const std::string& s) {
+  return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
+}
+PyObject* ToScript(const ByteArray& b);
+PyObject* ToScript(const engine::Vector3& v);
+PyObject* ToScript(const std::function<pybind11::object()>& make);
+}  // namespace dispatch
+
 class GC_SCRIPT_HIDDEN SafeDispatcher : public ScriptHandle {
  public:
   // Takes one reference to the callable; the caller holds the interpreter lock.
@@ -42,12 +62,45 @@ class GC_SCRIPT_HIDDEN SafeDispatcher : public ScriptHandle {
   // Calls the callable with args; None on a wrong thread, after release or on a script error
   // (logged with the script's traceback). Never raises.
   pybind11::object SafeDispatch(const std::vector<ScriptArg>& args);
+  // The same call with host values converted straight onto the stack; the result is dropped.
+  template <class... A>
+  void Dispatch(const A&... a) {
+    if (!Admit()) return;
+    Lock lock;
+    PyObject* callable = callable_.load();
+    if (!callable) return;
+    PyObject* argv[sizeof...(A) + 1] = {nullptr, dispatch::ToScript(a)...};
+    Py_XDECREF(Call(callable, argv + 1, sizeof...(A)));
+  }
   void SafeBreakCycle() { Dispose(); }
 
  protected:
   std::vector<ScriptArg> arr;
 
  private:
+  // Holds the interpreter lock for a call unless this thread holds it already (a chain of
+  // script targets takes it once for the run: see ScriptCallScope).
+  class Lock {
+   public:
+    Lock() : taken_(!PyGILState_Check()) {
+      if (taken_) state_ = PyGILState_Ensure();
+    }
+    ~Lock() {
+      if (taken_) PyGILState_Release(state_);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    bool taken_;
+    PyGILState_STATE state_{};
+  };
+  // The main thread, while the interpreter runs.
+  bool Admit();
+  // Calls callable with the n arguments at argv (argv[-1] is free for the callee) and
+  // releases them; a null argument or a script error is logged and gives null.
+  PyObject* Call(PyObject* callable, PyObject** argv, size_t n);
+
   std::atomic<PyObject*> callable_;
   const void* identity_;
   std::string kind_;
@@ -64,19 +117,15 @@ class GC_SCRIPT_HIDDEN TypedDispatcher : public SafeDispatcher {
 class GC_SCRIPT_HIDDEN GCEmptyDispatcher : public TypedDispatcher<> {
  public:
   using TypedDispatcher::TypedDispatcher;
-  void Invoke() override { SafeDispatch(arr); }
+  void Invoke() override { Dispatch(); }
 };
 
-// The dispatchers whose arguments are boxed one to one, in order.
+// The dispatchers whose arguments are converted one to one, in order.
 template <class... Args>
 class GC_SCRIPT_HIDDEN BoxingDispatcher : public TypedDispatcher<Args...> {
  public:
   using TypedDispatcher<Args...>::TypedDispatcher;
-  void Invoke(Args... args) override {
-    this->arr.clear();
-    (this->arr.emplace_back(ScriptArg(std::in_place_type<std::decay_t<Args>>, args)), ...);
-    this->SafeDispatch(this->arr);
-  }
+  void Invoke(Args... args) override { this->Dispatch(args...); }
 };
 
 class GC_SCRIPT_HIDDEN GCIntParamDispatcher : public BoxingDispatcher<int32_t> {
@@ -127,11 +176,7 @@ class GC_SCRIPT_HIDDEN GCobjectDispatcher
     : public TypedDispatcher<std::function<pybind11::object()>> {
  public:
   using TypedDispatcher::TypedDispatcher;
-  void Invoke(std::function<pybind11::object()> obj) override {
-    arr.clear();
-    arr.emplace_back(std::move(obj));
-    SafeDispatch(arr);
-  }
+  void Invoke(std::function<pybind11::object()> obj) override { Dispatch(obj); }
 };
 
 }  // namespace host

@@ -176,6 +176,26 @@ TEST_F(DelegateBridge, CallbackFiredFromAnotherThreadDoesNotRunTheScript) {
   GCPython::Instance().TryDisposePythonHandle(d);
 }
 
+// A run of script callbacks shares one hold of the interpreter lock; native targets between
+// them run without it, as they do alone, and the lock is free again after the chain.
+TEST_F(DelegateBridge, ScriptRunsHoldTheLockOnceAndNativeTargetsRunWithoutIt) {
+  auto& time = GCTime::Instance();
+  host::EmptyDelegate before = time.UpdateCallback();
+  Run("T.UpdateCallback += f\nT.UpdateCallback += g\n");
+  int native_with_lock = -1;
+  time.SetUpdateCallback(time.UpdateCallback() +
+                         host::EmptyDelegate::Of(&native_with_lock, nullptr,
+                                                 [&] { native_with_lock = PyGILState_Check(); }));
+  Run("T.UpdateCallback += bad\nT.UpdateCallback += g\n");
+  Tick();
+  EXPECT_EQ(native_with_lock, 0);
+  EXPECT_EQ(PyGILState_Check(), 0);
+  EXPECT_EQ(Eval<std::string>("repr(calls)"), "[(), ('g',), ('g',)]");
+  EXPECT_EQ(Count(Log(), "KeyError: 'in callback'"), 1u);
+  Run("for c in (g, bad, g, f):\n    T.UpdateCallback -= c\n");
+  time.SetUpdateCallback(before);
+}
+
 TEST_F(DelegateBridge, ReplacingReleasesAndDroppingLeaks) {
   Run("import sys\nbase_f = sys.getrefcount(f)\n");
   Run("T.UpdateCallback = f\nT.UpdateCallback = g\n");

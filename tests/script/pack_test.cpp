@@ -251,3 +251,65 @@ TEST(GCPackTest, VisitorReceivesEventsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The storage grows in 1024-byte steps however a value is written: whole trees and pieces
+// end on the same storage length and the same bytes.
+TEST(GCPackTest, TreesGrowTheStorageByTheSameStepsAsPieces) {
+  PackList tiles;
+  for (int i = 0; i < 300; ++i)
+    tiles.push_back(PackDict{{"x", i}, {"owner", std::string(i % 40, 'p')}});
+  PackValue tree = PackDict{{"cmd", 1203}, {"tiles", tiles}};
+  GCPack whole;
+  whole.PackString(std::string(600, 'h'));
+  host::ByteArray held = whole.GetByteArray()->GetBytes();  // shared: growing must copy
+  whole.PackObj(tree);
+  GCPack pieces;
+  pieces.PackString(std::string(600, 'h'));
+  pieces.PackDictHeader(2).PackString("cmd").PackInt32(1203).PackString("tiles");
+  pieces.PackListHeader(tiles.size());
+  for (int i = 0; i < 300; ++i)
+    pieces.PackDictHeader(2).PackString("x").PackInt32(i).PackString("owner").PackString(
+        std::string(i % 40, 'p'));
+  int32_t end = whole.GetByteArray()->GetPosition();
+  EXPECT_EQ(end, pieces.GetByteArray()->GetPosition());
+  EXPECT_EQ(whole.GetByteArray()->GetSize(), (end + 1023) / 1024 * 1024);
+  EXPECT_EQ(whole.GetByteArray()->GetSize(), pieces.GetByteArray()->GetSize());
+  EXPECT_EQ(whole.PackedBytes(), pieces.PackedBytes());
+  EXPECT_EQ(held->size(), 1024u) << "the storage held before the growth keeps its length";
+  EXPECT_NE(held, whole.GetByteArray()->GetBytes());
+}
+
+// Values are built in place; a dictionary's keys are checked once its pair is complete, so
+// an error inside a value comes before the duplicate it belongs to.
+TEST(GCPackTest, NestedContainersAndWhereDuplicateKeysAreFound) {
+  struct Case {
+    const char* hex;
+    const char* error;  // "" when it decodes
+    const char* text;   // the value's text when it decodes
+  };
+  const Case cases[] = {
+      // {"k": {"k": 1}, "j": [None, True]}: the same key in two dictionaries is fine.
+      {"92 02 00 90 01 00 6B 92 01 00 90 01 00 6B 8B 01 00 00 00 90 01 00 6A 96 02 00 9C 9B", "",
+       "{\"k\": {\"k\": 1}, \"j\": [None, True]}"},
+      // {"a": [1], "a": [2]}
+      {"92 02 00 90 01 00 61 96 01 00 8B 01 00 00 00 90 01 00 61 96 01 00 8B 02 00 00 00",
+       "unpack dict duplicate key(\"a\")", ""},
+      // [{"a": 1, "a": 2}]: found inside the list.
+      {"96 01 00 92 02 00 90 01 00 61 8B 01 00 00 00 90 01 00 61 8B 02 00 00 00",
+       "unpack dict duplicate key(\"a\")", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    GCPack r = Reader(c.hex);
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { text = r.UnpackObj().ToString(); }), c.error);
+    EXPECT_EQ(text, c.text);
+  }
+  // {"a": 1, "a": [<truncated>]}: the value's error, not the duplicate.
+  GCPack r = Reader("92 02 00 90 01 00 61 8B 01 00 00 00 90 01 00 61 96 01 00 8B 02 00");
+  EXPECT_NE(ErrorOf([&] { r.UnpackObj(); }).find("read past end"), std::string::npos);
+}
+
+}  // namespace
