@@ -61,6 +61,11 @@ TEST_F(DelegateBridge, PerFrameScriptCallbackAndErrorsInIt) {
   Tick();
   EXPECT_EQ(Eval<int>("len(calls)"), 5);
   EXPECT_EQ(native, 3);
+  // The native target counts into this test's frame: it leaves with the test.
+  time.SetUpdateCallback(time.UpdateCallback() -
+                         host::EmptyDelegate::Of(&native, nullptr, [&native] { ++native; }));
+  Tick();
+  EXPECT_EQ(native, 3);
 }
 
 TEST_F(DelegateBridge, ValuesCombineRemoveAndCall) {
