@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fields.emplace_back(c.key(), f.key());
   }
   for (const std::string& m : methods) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"a"}}) {
+    for (const std::vector<engine::JavaValue>& args :
+         {std::vector<engine::JavaValue>{}, std::vector<engine::JavaValue>{std::string("a")},
+          std::vector<engine::JavaValue>{int32_t{7}, 1.5, true}}) {
       Try([&] { activity.CallVoid(m, args); });
       Try([&] { activity.CallString(m, args); });
       int32_t got = 0;
