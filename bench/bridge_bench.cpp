@@ -13,6 +13,7 @@
 #include "host/frame/gc_io.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/gc_batch_call.h"
+#include "host/script/script_bindings.h"
 
 namespace py = pybind11;
 
@@ -107,7 +108,7 @@ ms = marshal.dumps(tree)
 struct Bridge : gcbench::ScriptRig {
   Bridge()
       : ScriptRig([] {
-          host::HostModules::Instance().AddScriptBinder(&BindCounter);
+          host::AddScriptBinder(host::HostModules::Instance(), &BindCounter);
           PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
         }) {
     py::gil_scoped_acquire gil;

@@ -3,7 +3,7 @@
 #
 # A target whose usage requirements reach pybind11 or nlohmann_json precompiles that
 # library's header when at least GCHOST_PCH_MIN_SOURCES of its sources include it (through
-# the project's own headers too); in a build without unity batches, the target's other
+# the project's own headers too); in a build without batched sources, the target's other
 # sources skip the precompiled header so that they do not load it for nothing.
 # Off by default: on 2 cores it cost time (normal build 523 s against 504 s, sanitizer
 # build 1142 s against 1083 s), since most targets have only a few including sources.
@@ -149,7 +149,7 @@ function(gc_precompile target)
 endfunction()
 
 gc_all_targets(gc_targets ${CMAKE_SOURCE_DIR})
-# A unity batch already parses each heavy header once: there the precompiled header only
+# A batch of sources compiled as one unit already parses each heavy header once: there the precompiled header only
 # added its own compile time (measured on 2 cores: 725 s with it, 688 s without).
 if(GCHOST_PRECOMPILE AND NOT CMAKE_UNITY_BUILD)
   foreach(target IN LISTS gc_targets)

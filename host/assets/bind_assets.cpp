@@ -13,7 +13,7 @@
 #include "host/assets/gc_prefab.h"
 #include "host/assets/gc_scene_mgr.h"
 #include "host/assets/gc_screen_transition.h"
-#include "host/assets/request_dispatchers.h"
+#include "host/assets/bind_request_dispatchers.h"
 #include "host/frame/gc_help.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"

@@ -2,14 +2,15 @@
 #include "host/assets/gc_prefab.h"
 #include "host/assets/gc_screen_transition.h"
 #include "host/frame/host_modules.h"
+#include "host/script/script_bindings.h"
 
 namespace host {
 
 void RegisterAssets(HostModules& modules) {
   modules.AddComponents(&engine::register_assets_components, {"Camera"});
   modules.AddComponent<GCScreenTransition>("GCScreenTransition");
-  modules.AddScriptBinder(&bind_assets);
-  modules.ExtendScriptClass("GCHelp", &ExtendHelpForAssets);
+  AddScriptBinder(modules, &bind_assets);
+  ExtendScriptClass(modules, "GCHelp", &ExtendHelpForAssets);
   modules.AddDispatcherRows(&AddRequestRows);
   modules.ProvideStep(Step::kPrefabStop, [] { GCPrefab::Instance().Stop(); });
 }

@@ -29,16 +29,17 @@ bool HostModules::Has(const std::string& folder) const {
   return std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
 }
 
-void HostModules::AddScriptBinder(ScriptBinder bind) {
+void HostModules::AddScriptBinder(OpaqueFunction bind) {
   if (std::find(binders_.begin(), binders_.end(), bind) == binders_.end()) binders_.push_back(bind);
 }
 
-void HostModules::ExtendScriptClass(const std::string& class_name, ScriptClassExtender extend) {
+void HostModules::ExtendScriptClass(const std::string& class_name, OpaqueFunction extend) {
   extensions_.push_back(Extension{class_name, extend});
 }
 
 void HostModules::AddDispatcherRows(RowAdder add) {
-  if (std::find(rows_.begin(), rows_.end(), add) == rows_.end()) rows_.push_back(add);
+  auto f = reinterpret_cast<OpaqueFunction>(add);
+  if (std::find(rows_.begin(), rows_.end(), f) == rows_.end()) rows_.push_back(f);
 }
 
 void HostModules::AddComponents(void (*register_components)(), std::vector<std::string> types) {
@@ -56,18 +57,16 @@ void HostModules::ProvideStep(Step step, std::function<void()> run) {
   s.folder = current_;
 }
 
-void HostModules::BindScripts(pybind11::module_& m) const {
-  for (ScriptBinder bind : binders_) bind(m);
-}
-
-void HostModules::ExtendClass(pybind11::module_& m, const std::string& class_name,
-                              const pybind11::handle& cls) const {
+std::vector<HostModules::OpaqueFunction> HostModules::ScriptClassExtensions(
+    const std::string& class_name) const {
+  std::vector<OpaqueFunction> out;
   for (const Extension& e : extensions_)
-    if (e.class_name == class_name) e.extend(m, cls);
+    if (e.class_name == class_name) out.push_back(e.extend);
+  return out;
 }
 
 void HostModules::AddAllDispatcherRows(script::DispatcherTable& table) const {
-  for (RowAdder add : rows_) add(table);
+  for (OpaqueFunction f : rows_) reinterpret_cast<RowAdder>(f)(table);
 }
 
 void HostModules::OfferRaw(const void* key, const char* name, void* service,

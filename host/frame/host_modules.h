@@ -11,26 +11,16 @@
 #include "engine/assets/component_registry.h"
 #include "host/frame/startup_steps.h"
 
-namespace pybind11 {
-class module_;
-class handle;
-}  // namespace pybind11
-
 namespace host {
 
 namespace script {
 class DispatcherTable;
 }
 
-// Adds a folder's classes to the script module "Host".
-using ScriptBinder = void (*)(pybind11::module_& m);
-// Adds operations to a class that a lower folder defined (cls is that class object).
-using ScriptClassExtender = void (*)(pybind11::module_& m, const pybind11::handle& cls);
 // Registers the dispatchers of a folder's callback kinds, in the folder's table order.
 using RowAdder = void (*)(script::DispatcherTable& table);
 
-// Hidden like the script types its binders name, as pybind11 requires.
-class __attribute__((visibility("hidden"))) HostModules {
+class HostModules {
  public:
   using Register = void (*)(HostModules& modules);
 
@@ -43,8 +33,12 @@ class __attribute__((visibility("hidden"))) HostModules {
   bool Has(const std::string& folder) const;
 
   // ---- declarations, made from a folder's registration function ----
-  void AddScriptBinder(ScriptBinder bind);
-  void ExtendScriptClass(const std::string& class_name, ScriptClassExtender extend);
+  // A folder's script binder, and an extension of a class a lower folder's binder defined,
+  // kept as opaque functions: their real types name the interpreter's, which only the script
+  // bridge knows; it declares and calls them (host/script/script_bindings.h).
+  using OpaqueFunction = void (*)();
+  void AddScriptBinder(OpaqueFunction bind);
+  void ExtendScriptClass(const std::string& class_name, OpaqueFunction extend);
   void AddDispatcherRows(RowAdder add);
   template <class T>
   void AddComponent(const std::string& type) {
@@ -64,9 +58,8 @@ class __attribute__((visibility("hidden"))) HostModules {
 
   // ---- what the host asks of the folders ----
   // The binders in folder order, and the extensions of one class in folder order.
-  void BindScripts(pybind11::module_& m) const;
-  void ExtendClass(pybind11::module_& m, const std::string& class_name,
-                   const pybind11::handle& cls) const;
+  const std::vector<OpaqueFunction>& script_binders() const { return binders_; }
+  std::vector<OpaqueFunction> ScriptClassExtensions(const std::string& class_name) const;
   // Dispatcher rows in table order: by folder, then as each folder added them.
   void AddAllDispatcherRows(script::DispatcherTable& table) const;
   const std::vector<std::string>& components() const { return components_; }
@@ -96,12 +89,9 @@ class __attribute__((visibility("hidden"))) HostModules {
   void OfferRaw(const void* key, const char* name, void* service, std::shared_ptr<void> owner);
   void* FindRaw(const void* key) const;
 
-  struct Binder {
-    ScriptBinder bind;
-  };
   struct Extension {
     std::string class_name;
-    ScriptClassExtender extend;
+    OpaqueFunction extend;
   };
   struct ProvidedStep {
     std::function<void()> run;
@@ -117,9 +107,9 @@ class __attribute__((visibility("hidden"))) HostModules {
 
   std::string current_;  // the folder whose registration is running
   std::vector<std::string> folders_;
-  std::vector<ScriptBinder> binders_;
+  std::vector<OpaqueFunction> binders_;
   std::vector<Extension> extensions_;
-  std::vector<RowAdder> rows_;
+  std::vector<OpaqueFunction> rows_;  // RowAdders, kept opaque like the binders
   std::vector<std::string> components_;
   std::array<ProvidedStep, kStepCount> steps_;
   std::vector<Service> services_;

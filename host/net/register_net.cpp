@@ -7,6 +7,7 @@
 #include "host/net/gc_net.h"
 #include "host/net/gc_socket.h"
 #include "host/net/net_settings.h"
+#include "host/script/script_bindings.h"
 
 namespace host {
 
@@ -29,7 +30,7 @@ class Services final : public NetServices {
 }  // namespace
 
 void RegisterNet(HostModules& modules) {
-  modules.AddScriptBinder(&bind_net);
+  AddScriptBinder(modules, &bind_net);
   modules.ProvideStep(Step::kNetStart, [] { GCNet::Instance().Start(); });
   modules.ProvideStep(Step::kNetUpdate, [] { GCNet::Instance().Update(); });
   modules.ProvideStep(Step::kNetStop, [] {

@@ -324,7 +324,7 @@ void BindHelpers(py::module_& m) {
   def_callback_field(help, "application_pause_call", &GCHelp::application_pause_call,
                      "Called with 1 or 0 when the application pauses or resumes.");
   // Folders above add their operations of GCHelp here (the UI toolkit's, for one).
-  HostModules::Instance().ExtendClass(m, "GCHelp", help);
+  ExtendScriptClassNow(m, "GCHelp", help);
 
   py::enum_<ScanPathResult>(m, "ScanPathResult")
       .value("none", ScanPathResult::none)

@@ -166,7 +166,17 @@ void script::BindHostModule(py::module_& m) {
   });
   BindDelegateValues(m);
   // The frame's and the bridge's classes come first: every folder above builds on them.
-  HostModules::Instance().BindScripts(m);
+  BindFolderScripts(m);
+}
+
+void BindFolderScripts(py::module_& m) {
+  for (HostModules::OpaqueFunction f : HostModules::Instance().script_binders())
+    reinterpret_cast<ScriptBinder>(f)(m);
+}
+
+void ExtendScriptClassNow(py::module_& m, const std::string& class_name, const py::handle& cls) {
+  for (HostModules::OpaqueFunction f : HostModules::Instance().ScriptClassExtensions(class_name))
+    reinterpret_cast<ScriptClassExtender>(f)(m, cls);
 }
 
 }  // namespace host

@@ -28,8 +28,8 @@ class Runtime final : public ScriptRuntime {
 
 void RegisterScript(HostModules& modules) {
   // The frame has no script side of its own: its classes are bound here, first.
-  modules.AddScriptBinder(&bind_frame);
-  modules.AddScriptBinder(&bind_script);
+  AddScriptBinder(modules, &bind_frame);
+  AddScriptBinder(modules, &bind_script);
   modules.ProvideStep(Step::kPythonStart, [] { GCPython::Instance().Start(); });
   modules.ProvideStep(Step::kPythonStop, [] { GCPython::Instance().Stop(); });
   modules.Offer<ScriptRuntime>(std::make_unique<Runtime>());

@@ -18,7 +18,7 @@
 #include "host/script/gc_delegate.h"
 #include "host/script/script_bindings.h"
 #include "host/script/script_ref.h"
-#include "host/ui/ui_dispatchers.h"
+#include "host/ui/bind_ui_dispatchers.h"
 #include "host/ui/ui_script_store.h"
 
 namespace host {

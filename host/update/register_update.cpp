@@ -1,6 +1,7 @@
 #include "host/frame/error.h"
 #include "host/frame/host_modules.h"
 #include "host/frame/host_services.h"
+#include "host/script/script_bindings.h"
 #include "host/update/gc_hidden_rule.h"
 #include "host/update/gc_update.h"
 
@@ -33,8 +34,8 @@ class Release final : public ClientRelease {
 }  // namespace
 
 void RegisterUpdate(HostModules& modules) {
-  modules.AddScriptBinder(&bind_update);
-  modules.AddScriptBinder(&bind_client_update);
+  AddScriptBinder(modules, &bind_update);
+  AddScriptBinder(modules, &bind_client_update);
   modules.ProvideStep(Step::kHiddenRuleInit, [] { GCHiddenRule::Instance().Init(); });
   // The late hook runs unguarded in the entry component: an error stops here.
   modules.ProvideStep(Step::kHiddenRuleLateUpdate,

@@ -1,11 +1,12 @@
 #include "host/frame/host_modules.h"
+#include "host/script/script_bindings.h"
 
 namespace host {
 
 void bind_worldmap(pybind11::module_& m);
 
 void RegisterWorldMap(HostModules& modules) {
-  modules.AddScriptBinder(&bind_worldmap);
+  AddScriptBinder(modules, &bind_worldmap);
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/assets/request_dispatchers.h"
+#include "host/assets/bind_request_dispatchers.h"
 #include "host/assets/bind_assets.h"
 
 #include "host/script/delegate_bridge.h"

@@ -1,4 +1,4 @@
-#include "host/ui/ui_dispatchers.h"
+#include "host/ui/bind_ui_dispatchers.h"
 #include "host/ui/bind_ui.h"
 
 #include "host/script/delegate_bridge.h"
