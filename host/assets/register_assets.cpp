@@ -7,7 +7,7 @@
 namespace host {
 
 void RegisterAssets(HostModules& modules) {
-  modules.AddComponents(&engine::register_assets_components, {"Camera"});
+  modules.AddComponents(&engine::register_assets_components);
   modules.AddComponent<GCScreenTransition>("GCScreenTransition");
   AddScriptBinder(modules, &bind_assets);
   ExtendScriptClass(modules, "GCHelp", &ExtendHelpForAssets);

@@ -42,11 +42,6 @@ void HostModules::AddDispatcherRows(RowAdder add) {
   if (std::find(rows_.begin(), rows_.end(), f) == rows_.end()) rows_.push_back(f);
 }
 
-void HostModules::AddComponents(void (*register_components)(), std::vector<std::string> types) {
-  register_components();
-  for (std::string& t : types) components_.push_back(std::move(t));
-}
-
 void HostModules::ProvideStep(Step step, std::function<void()> run) {
   ProvidedStep& s = steps_[static_cast<size_t>(step)];
   // Outside a folder's registration (a test standing in for a folder) a step is replaced.

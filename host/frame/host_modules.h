@@ -43,10 +43,9 @@ class HostModules {
   template <class T>
   void AddComponent(const std::string& type) {
     engine::ComponentRegistry::Instance().Register<T>(type);
-    components_.push_back(type);
   }
   // For the engine's own components, which a folder brings in with its own.
-  void AddComponents(void (*register_components)(), std::vector<std::string> types);
+  void AddComponents(void (*register_components)()) { register_components(); }
   // A step or service is provided by one folder; a second folder providing it is an error.
   // Outside any folder's registration (a test standing in for a folder) it is replaced.
   void ProvideStep(Step step, std::function<void()> run);
@@ -62,7 +61,6 @@ class HostModules {
   std::vector<OpaqueFunction> ScriptClassExtensions(const std::string& class_name) const;
   // Dispatcher rows in table order: by folder, then as each folder added them.
   void AddAllDispatcherRows(script::DispatcherTable& table) const;
-  const std::vector<std::string>& components() const { return components_; }
   // Runs a step; a step no folder provides does nothing (CheckProviders reported it).
   void RunStep(Step step) const {
     const auto& run = steps_[static_cast<size_t>(step)].run;
@@ -110,7 +108,6 @@ class HostModules {
   std::vector<OpaqueFunction> binders_;
   std::vector<Extension> extensions_;
   std::vector<OpaqueFunction> rows_;  // RowAdders, kept opaque like the binders
-  std::vector<std::string> components_;
   std::array<ProvidedStep, kStepCount> steps_;
   std::vector<Service> services_;
   bool strict_ = false;
