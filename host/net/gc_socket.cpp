@@ -20,6 +20,16 @@ struct GCSocket::Link {
   explicit Link(asio::io_context& io) : work(asio::make_work_guard(io)) {}
 };
 
+namespace {
+
+void CloseSocket(tcp::socket& sock) {
+  asio::error_code ignored;
+  sock.shutdown(tcp::socket::shutdown_both, ignored);
+  sock.close(ignored);
+}
+
+}  // namespace
+
 GCSocket::GCSocket(int32_t buff_size, int32_t head_size, int32_t max_send_chunk_count)
     : buff_size_(buff_size),
       head_size_(head_size),
@@ -30,13 +40,16 @@ GCSocket::GCSocket(int32_t buff_size, int32_t head_size, int32_t max_send_chunk_
       recv_(buff_size, head_size) {}
 
 GCSocket::~GCSocket() {
+  SocketPtr last;
   {
     std::lock_guard lk(link_mu_);
-    DisconnectLocked();
+    last = std::move(link_->socket);
     link_->work.reset();
   }
   io_->stop();
   if (io_thread_.joinable()) io_thread_.join();
+  // With the I/O thread gone nothing else touches it.
+  if (last) CloseSocket(*last);
 }
 
 void GCSocket::EnsureIoThread() {
@@ -105,9 +118,9 @@ bool GCSocket::Connect(const std::string& host, int32_t port, EmptyDelegate afte
 void GCSocket::DisconnectLocked() {
   connected_ = false;
   if (!link_->socket) return;
-  asio::error_code ignored;
-  link_->socket->shutdown(tcp::socket::shutdown_both, ignored);
-  link_->socket->close(ignored);
+  // An asio socket is not safe to close while its connect or write operation runs on the
+  // I/O thread, so the close runs there, after the handler in progress.
+  asio::post(*io_, [sock = std::move(link_->socket)] { CloseSocket(*sock); });
   link_->socket.reset();
 }
 

@@ -152,6 +152,14 @@ TEST_F(GCTimeTest, RunFrameTimeIsTheBudgetSinceTheSample) {
   EXPECT_FALSE(t.IsRunFrameTime());
   clock.AdvanceMillis(1);
   EXPECT_TRUE(t.IsRunFrameTime());
+  // Started again (a new session of the host in one process): the earlier readings do
+  // not hold the new stopwatch back, so the budget still ends a frame's work.
+  Frame(5000);
+  t.Start();
+  Frame(16);
+  EXPECT_EQ(t.ClientUpMillisecond(), 16);
+  clock.AdvanceMillis(26);
+  EXPECT_TRUE(t.IsRunFrameTime());
 }
 
 TEST(DelegateTest, HandlersMayChangeTheChainWhileItRuns) {

@@ -26,6 +26,9 @@ class GCNetTest : public PlayerFixture {
   }
   void TearDown() override {
     net.Disconnect();
+    // The arrays die with the fixture; the next test starts unbound.
+    net.BindReadWriteBuffer({}, {});
+    net.SetOnMsgCallback(EmptyDelegate());
     host::GCIO::Instance().Stop();
     PlayerFixture::TearDown();
   }

@@ -2,10 +2,11 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string_view>
@@ -19,12 +20,6 @@ namespace gctest {
 ServerProcess::ServerProcess(const std::string& script, const std::vector<std::string>& args) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, in[1]);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
   std::vector<std::string> argv_s = {"/usr/bin/python3", SourceDir() + "/tools/" + script, "--port",
                                      "0"};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -39,8 +34,23 @@ ServerProcess::ServerProcess(const std::string& script, const std::vector<std::s
     env.push_back(*e);
   }
   env.push_back(nullptr);
-  int rc = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&fa);
+  pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // A test that dies (a sanitizer halting it, a crash) must not leave the server holding
+    // the test runner's output open until its time-out.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    execve(argv[0], argv.data(), env.data());
+    _exit(127);
+  }
+  int rc = pid_ < 0 ? errno : 0;
   close(in[0]);
   close(out[1]);
   in_fd_ = in[1];
