@@ -17,6 +17,7 @@ void GCTime::Start() {
   // Readings of an earlier start would hold the new stopwatch back until it passed them.
   update_jap = client_up_msecond = client_up_second = 0;
   lost_focus_start_time = lost_focus_time_length = 0;
+  stopwatch = engine::Stopwatch();
   stopwatch.Start();
 }
 
