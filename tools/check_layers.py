@@ -26,7 +26,10 @@ SUBSYSTEMS = ["host/net", "host/assets", "host/platform", "host/update", "host/w
 # Subsystems that build on other subsystems.
 BUILDS_ON = {
     "host/update": ["host/net", "host/platform"],
-    "host/worldmap": ["host/assets"],
+    "host/presentation": ["host/assets", "host/input"],
+    "host/worldmap": ["host/assets", "host/input", "host/presentation"],
+    "host/innercity": ["host/assets", "host/input", "host/presentation"],
+    "host/battle": ["host/assets", "host/presentation"],
 }
 CHECKED = ["engine", "host", "app"]
 PYTHON = re.compile(r'#\s*include\s*[<"](pybind11/|Python\.h)')
