@@ -9,7 +9,7 @@ its kind follows from the file name:
   *.scene              scene (JSON: {"roots": [tree, ...]}), listed under "scenes"
   *.png                texture
   *.asset              data asset (JSON object)
-  *.wav                audio clip (length, frequency and channels read from the file)
+  *.wav, *.ogg         audio clip (the file's bytes; the engine decodes them)
   *.audio              audio clip described as JSON {"length": seconds, ...}
   *.pack.json          text asset holding the JSON value in the host's pack format, named
                        without ".pack.json" (dependency lists: "x.prefab@dep.bytes.pack.json")
@@ -116,7 +116,12 @@ def classify(rel, path):
             raise BuildError("%s: a data asset must be a JSON object" % path)
         return "data", rel, data
     if lower.endswith(".wav"):
-        return "audio", rel, json.dumps(audio_of_wav(path)).encode("utf-8")
+        audio_of_wav(path)  # refuses a file that is not a WAV
+        return "audio", rel, data
+    if lower.endswith(".ogg"):
+        if not data.startswith(b"OggS"):
+            raise BuildError("%s is not an Ogg file" % path)
+        return "audio", rel, data
     if lower.endswith(".audio"):
         clip = read_json(path)
         if not isinstance(clip, dict) or not isinstance(clip.get("length"), (int, float)):

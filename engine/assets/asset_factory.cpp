@@ -58,6 +58,12 @@ std::unique_ptr<Asset> MakeAsset(const ArchiveItem& item, std::vector<uint8_t> b
       return std::make_unique<Texture>(item.name, w, h);
     }
     case AssetKind::kAudio: {
+      if (LooksLikeEncodedAudio(bytes)) {
+        std::string why;
+        std::shared_ptr<AudioData> data = DecodeAudio(bytes, &why);
+        if (!data) throw ArchiveError("an audio clip cannot be decoded: " + why);
+        return std::make_unique<AudioClip>(item.name, std::move(data));
+      }
       nlohmann::json j = ParseJson(bytes);
       if (!j.is_object() || !j.contains("length") || !j["length"].is_number() ||
           j["length"].get<double>() < 0)

@@ -1,5 +1,6 @@
 // Makes the engine asset of one archive entry from its bytes, by kind: templates and data
-// from JSON, textures from PNG (size only), audio clips from their JSON description.
+// from JSON, textures from PNG (size only), audio clips from WAV or Ogg bytes (or
+// a JSON description of a silent clip).
 #pragma once
 
 #include <cstdint>

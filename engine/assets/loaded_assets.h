@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_data.h"
 #include "engine/render/asset.h"
 
 namespace engine {
@@ -34,19 +35,24 @@ class DataAsset : public Asset {
   std::unique_ptr<nlohmann::json> fields_;
 };
 
+// A sound asset: its decoded samples, shared with the audio sources that play it (they hold
+// them weakly, so unloading the clip silences them).
 class AudioClip : public Asset {
  public:
+  AudioClip(std::string name, std::shared_ptr<const AudioData> data)
+      : Asset(std::move(name)), data_(std::move(data)) {}
   AudioClip(std::string name, float length, int frequency, int channels)
-      : Asset(std::move(name)), length_(length), frequency_(frequency), channels_(channels) {}
+      : AudioClip(std::move(name), AudioData::Silence(length, frequency, channels)) {}
   // Seconds.
-  float length() const { return length_; }
-  int frequency() const { return frequency_; }
-  int channels() const { return channels_; }
+  float length() const { return data_->length(); }
+  int frequency() const { return data_->frequency; }
+  int channels() const { return data_->channels; }
+  const std::shared_ptr<const AudioData>& data() const { return data_; }
+  // The samples are decoded when the archive loads the clip; kept for the callers' order.
+  bool LoadAudioData() { return true; }
 
  private:
-  float length_;
-  int frequency_;
-  int channels_;
+  std::shared_ptr<const AudioData> data_;
 };
 
 }  // namespace engine

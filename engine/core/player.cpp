@@ -1,6 +1,7 @@
 #include "engine/core/player.h"
 
 #include <exception>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -12,6 +13,15 @@ namespace engine {
 
 namespace {
 Player* g_current = nullptr;
+
+struct FrameHook {
+  int id;
+  std::function<void()> run;
+};
+std::vector<FrameHook>& FrameHooks() {
+  static std::vector<FrameHook> hooks;
+  return hooks;
+}
 
 template <class F>
 void Guarded(Component& c, const char* hook, F&& f) {
@@ -44,6 +54,21 @@ Player::~Player() {
 
 Player* Player::Current() {
   return g_current;
+}
+
+int Player::AddFrameHook(std::function<void()> hook) {
+  static int next_id = 0;
+  FrameHooks().push_back({++next_id, std::move(hook)});
+  return next_id;
+}
+
+void Player::RemoveFrameHook(int id) {
+  auto& hooks = FrameHooks();
+  for (auto it = hooks.begin(); it != hooks.end(); ++it)
+    if (it->id == id) {
+      hooks.erase(it);
+      return;
+    }
 }
 
 void Player::Quit(int code) {
@@ -97,6 +122,15 @@ void Player::Step() {
   sm.ForEachComponent([&](Component& c) {
     if (c.started_ && c.IsActiveAndEnabled()) Guarded(c, "OnLateUpdate", [&] { c.OnLateUpdate(); });
   });
+  // Over a copy: a hook may add or remove hooks.
+  std::vector<FrameHook> hooks = FrameHooks();
+  for (auto& h : hooks) {
+    try {
+      h.run();
+    } catch (const std::exception& e) {
+      LogError(std::string("Failed to run a frame hook: ") + e.what() + ".");
+    }
+  }
   sm.FlushDestroyed();
   if (!manual_) {
     int fps = Time::TargetFrameRate();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/clock.h"
@@ -36,6 +37,11 @@ class Player {
 
   // The player that runs the frames of this process, when there is one.
   static Player* Current();
+
+  // Engine systems that run once per frame after the late hooks (the audio mixer), in the
+  // order they were added; the id removes one.
+  static int AddFrameHook(std::function<void()> hook);
+  static void RemoveFrameHook(int id);
 
  private:
   void DeliverFocusAndPause();
