@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: gchost --app DIR --data DIR [--internal DIR] [--frames N] [--frame-ms MS]\n"
-    "              [--script FILE] [--log-stdout] [--ca-file FILE]\n"
+    "              [--script FILE] [--log-stdout] [--ca-file FILE] [--audio-out FILE]\n"
+    "              [--seed N]\n"
     "  --app DIR       the application package (resources/, streaming/, device.json)\n"
     "  --data DIR      the persistent data folder (created when missing)\n"
     "  --internal DIR  the internal files folder (default: DIR/internal of --data)\n"
@@ -21,6 +22,9 @@ const char* const kUsage =
     "  --log-stdout    echo the host log to standard output\n"
     "  --ca-file FILE  verify HTTPS servers with this CA bundle (PEM) only; default: the\n"
     "                  package's built-in resource cacert.pem, else the system's store\n"
+    "  --audio-out FILE  write what would be heard to FILE as 16-bit stereo 44100 Hz WAV\n"
+    "  --seed N        seed of the shared random numbers (default: fixed under --frame-ms,\n"
+    "                  from the clock otherwise)\n"
     "  --help, --version\n"
     "exit status: the code given to Engine.Quit, 0 after --frames, 1 when the script fails,\n"
     "  2 on a bad argument, 4 when the start-up stopped on an error (the reason is one line\n"
@@ -86,6 +90,15 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
       if (!value(opt.script)) return false;
     } else if (a == "--ca-file") {
       if (!value(opt.ca_file)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(opt.audio_out)) return false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      if (!ParseNumber<uint64_t>(v, opt.seed, 0)) {
+        error = "--seed needs a whole number of at least 0, not '" + v + "'";
+        return false;
+      }
+      opt.has_seed = true;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ParseNumber<int64_t>(v, opt.frames, 0)) {
@@ -131,6 +144,8 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
   opt.app = fs::absolute(opt.app).lexically_normal().string();
   opt.data = fs::absolute(opt.data).lexically_normal().string();
   opt.internal = fs::absolute(opt.internal).lexically_normal().string();
+  if (!opt.audio_out.empty())
+    opt.audio_out = fs::absolute(opt.audio_out).lexically_normal().string();
   if (!opt.ca_file.empty()) opt.ca_file = fs::absolute(opt.ca_file).lexically_normal().string();
   for (std::string* p : {&opt.app, &opt.data, &opt.internal})
     if (p->size() > 1 && p->back() == '/') p->pop_back();

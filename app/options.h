@@ -13,6 +13,9 @@ struct Options {
   std::string internal;
   std::string script;
   std::string ca_file;
+  std::string audio_out;
+  bool has_seed = false;
+  uint64_t seed = 0;
   int64_t frames = -1;
   int frame_ms = 0;
   bool log_stdout = false;

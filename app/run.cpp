@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/web/web_request.h"
 #include "host/frame/gc_init.h"
 #include "host/frame/gc_io.h"
 #include "host/modules.h"
+#include "host/presentation/intro_video.h"
 #include "host/script/script_runner.h"
 
 namespace gchost {
@@ -44,6 +47,14 @@ int Run(const Options& opt) {
     });
   }
   host::RegisterHostModules();
+  engine::Random::Instance().Seed(opt.has_seed       ? opt.seed
+                                  : opt.frame_ms > 0 ? engine::Random::kFixedSeed
+                                                     : engine::Random::TimeSeed());
+  auto& mixer = engine::AudioMixer::Instance();
+  if (!opt.audio_out.empty() && !mixer.OpenOutput(opt.audio_out)) {
+    std::fprintf(stderr, "gchost: failed to create the audio output '%s'\n", opt.audio_out.c_str());
+    return kBadArgumentExit;
+  }
 
   std::unique_ptr<engine::Player> player =
       opt.frame_ms > 0 ? engine::Player::Virtual(opt.frame_ms) : std::make_unique<engine::Player>();
@@ -51,6 +62,7 @@ int Run(const Options& opt) {
   sm.LoadEmptyScene("Start");
   engine::GameObject* root = sm.CreateGameObject("GCInit");
   engine::WeakRef<host::GCInit> init = root->AddComponent<host::GCInit>();
+  host::CreatePresentationObjects();
 
   int64_t ran = 0;
   if (opt.frames != 0) {
@@ -74,6 +86,7 @@ int Run(const Options& opt) {
   int code = player->quitRequested() ? player->exitCode() : 0;
   sm.Destroy(root);
   sm.FlushDestroyed();
+  mixer.CloseOutput();
   return code;
 }
 

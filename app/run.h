@@ -6,6 +6,8 @@
 
 namespace gchost {
 
+// Exit status of a bad argument (also an audio output that cannot be created).
+constexpr int kBadArgumentExit = 2;
 // Exit status of a run whose start-up chain stopped on an error.
 constexpr int kStartupFailedExit = 4;
 

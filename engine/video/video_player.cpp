@@ -1,5 +1,8 @@
 #include "engine/video/video_player.h"
 
+#include <filesystem>
+
+#include "engine/core/application.h"
 #include "engine/core/time.h"
 
 extern "C" {
@@ -131,6 +134,9 @@ int VideoPlayer::height() const {
 void VideoPlayer::Load(const std::string& path) {
   Unload();
   path_ = path;
+  std::error_code ec;
+  if (std::filesystem::path(path).is_relative() && !std::filesystem::exists(path, ec))
+    path_ = Application::Instance().streamingAssetsPath() + "/" + path;
   state_ = State::kPreparing;
 }
 

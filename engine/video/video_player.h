@@ -18,7 +18,8 @@ class VideoPlayer : public Component {
   VideoPlayer();
   ~VideoPlayer() override;
 
-  // Starts opening the file; the next frame makes it ready (or raises error).
+  // Starts opening the file (a relative path that is not a file is looked up in the
+  // package's streaming folder); the next frame makes it ready (or raises error).
   void Load(const std::string& path);
   // Before ready, playing starts once ready.
   void Play();

@@ -24,6 +24,7 @@ class ClockDriver : public engine::Component {
 
 class HostAssetsFixture : public AssetFixture {
  protected:
+  explicit HostAssetsFixture(int frame_ms = 16) : AssetFixture(frame_ms) {}
   void SetUp() override {
     AssetFixture::SetUp();
     host::GCIO::Instance().StartFileLog();

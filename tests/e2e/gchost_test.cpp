@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/read_only.h"
 #include "tests/net/server_process.h"
 #include "tests/net/test_certs.h"
+#include "tests/support/read_only.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,13 +51,13 @@ TEST_F(GchostTest, FirstRunCreatesTheIntroMarkerAndTheLog) {
   EXPECT_TRUE(data.Exists("play_cg.json"));
   std::string log = data.Read("gc_output.txt");
   EXPECT_EQ(log.rfind("void* :" + std::to_string(sizeof(void*)) + "\n", 0), 0u) << log;
-  // No video player in this package: the failure is logged and start-up goes on.
-  EXPECT_NE(log.find("Failed to play the intro video: no scene object 'VideoPlayer'."),
+  // No intro video in this package: the failure is logged and start-up goes on.
+  EXPECT_NE(log.find("GE_EXC the intro video 'start.mp4' did not play (cannot open"),
             std::string::npos);
   auto again = Run();
   ASSERT_EQ(again.exit_code, 0) << again.out;
   std::string log2 = data.Read("gc_output.txt");
-  EXPECT_EQ(log2.find("Failed to play the intro video", log.size()), std::string::npos);
+  EXPECT_EQ(log2.find("the intro video", log.size()), std::string::npos);
 }
 
 TEST_F(GchostTest, ALogOverTheLimitIsRotatedAtStart) {

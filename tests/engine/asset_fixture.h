@@ -16,6 +16,7 @@ namespace gctest {
 
 class AssetFixture : public PlayerFixture {
  protected:
+  explicit AssetFixture(int frame_ms = 16) : PlayerFixture(frame_ms) {}
   void SetUp() override {
     PlayerFixture::SetUp();
     engine::register_assets_components();
