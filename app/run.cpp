@@ -69,6 +69,18 @@ int Run(const Options& opt) {
     player->Step();  // the start hook runs in the first frame
     ran = 1;
     QuitIfStartupStopped(init, *player);
+    // On a first run the chain waits for the intro video; the script needs the interpreter
+    // the chain starts.
+    auto waiting = [&] {
+      host::GCInit* c = init.Get();
+      return c && !c->chain_done() && !player->quitRequested() &&
+             (opt.frames < 0 || ran < opt.frames);
+    };
+    while (!opt.script.empty() && waiting()) {
+      player->Step();
+      ++ran;
+      QuitIfStartupStopped(init, *player);
+    }
     if (!opt.script.empty() && !player->quitRequested()) {
       std::string error;
       if (!host::RunScriptFile(opt.script, &error)) {

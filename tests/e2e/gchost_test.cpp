@@ -124,6 +124,8 @@ TEST_F(GchostTest, BadArgumentsGiveOneLineAndStatusTwo) {
       {{"--data", "/nonexistent/a/b"}, "is missing and so is its parent folder"},
       {{"--frames"}, "missing value after --frames"},
       {{"--ca-file", "/nonexistent/ca.pem"}, "CA file '/nonexistent/ca.pem' is not a file"},
+      {{"--seed", "-1"}, "--seed needs a whole number of at least 0, not '-1'"},
+      {{"--audio-out", "/nonexistent/a/heard.wav"}, "failed to create the audio output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

@@ -76,3 +76,47 @@ TEST_F(IntroAudioTest, WithoutTheAudioOptionNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line of out that starts with prefix, without it ("" when none).
+std::string LineAfter(const std::string& out, const std::string& prefix) {
+  size_t at = out.find(prefix);
+  if (at == std::string::npos) return "";
+  at += prefix.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+TEST_F(IntroAudioTest, ScriptsReachSoundVideoAndTheSeededRandomNumbers) {
+  auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> argv = {
+        gctest::GchostPath(),
+        "--app",
+        app.path(),
+        "--data",
+        data.path(),
+        "--frames",
+        "20",
+        "--frame-ms",
+        "125",
+        "--script",
+        gctest::SourceDir() + "/tests/e2e/scripts/presentation_probe.py"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    auto r = gctest::RunProcess(argv);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    return r.out;
+  };
+  std::string seeded = run({"--seed", "5"});
+  EXPECT_EQ(LineAfter(seeded, "probe: music "), "True True") << seeded;
+  EXPECT_EQ(LineAfter(seeded, "probe: video player "), "True");
+  EXPECT_EQ(LineAfter(seeded, "probe: login music "), "True");
+  std::string numbers = LineAfter(seeded, "probe: random ");
+  ASSERT_FALSE(numbers.empty()) << seeded;
+  EXPECT_EQ(LineAfter(run({"--seed", "5"}), "probe: random "), numbers);
+  EXPECT_NE(LineAfter(run({"--seed", "6"}), "probe: random "), numbers);
+  // Without a seed on the virtual clock: the same fixed sequence each run.
+  std::string fixed = LineAfter(run({}), "probe: random ");
+  EXPECT_EQ(LineAfter(run({}), "probe: random "), fixed);
+}
+
+}  // namespace
