@@ -22,8 +22,9 @@ void PutU16(uint8_t* p, uint16_t v) {
 }  // namespace
 
 AudioMixer& AudioMixer::Instance() {
-  static AudioMixer m;
-  return m;
+  // Never destroyed: sources may go away after the statics at exit.
+  static AudioMixer* m = new AudioMixer;
+  return *m;
 }
 
 AudioMixer::AudioMixer() {

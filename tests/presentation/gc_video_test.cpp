@@ -12,9 +12,7 @@ class GCVideoTest : public gctest::PresentationFixture {
  protected:
   void SetUp() override {
     PresentationFixture::SetUp();
-    std::filesystem::create_directories(app.File("streaming"));
-    std::filesystem::copy_file(gctest::SourceDir() + "/tests/data/tiny.mp4",
-                               app.File("streaming/start.mp4"));
+    gctest::ShipTinyVideo(app, "start.mp4");
     video->play_start_callback = host::EmptyDelegate::Of(this, &kStart, [this] { ++starts; });
     video->play_end_callback = host::EmptyDelegate::Of(this, &kEnd, [this] { ++ends; });
   }

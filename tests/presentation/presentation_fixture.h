@@ -2,6 +2,7 @@
 // "AudioPlayer" and "VideoPlayer" as gchost makes them, and the mixer's output read back.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,6 +27,12 @@ inline std::string ConstantWav(float value, int frames) {
     o[45 + 2 * i] = static_cast<char>((s >> 8) & 0xFF);
   }
   return o;
+}
+
+// Ships the 1 s, 10 fps test video in a package's streaming folder under `name`.
+inline void ShipTinyVideo(const TempDir& app, const std::string& name) {
+  std::filesystem::create_directories(app.File("streaming"));
+  std::filesystem::copy_file(SourceDir() + "/tests/data/tiny.mp4", app.File("streaming/" + name));
 }
 
 class PresentationFixture : public HostAssetsFixture {
