@@ -1,5 +1,6 @@
 #include "engine/audio/audio_source.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/audio_mixer.h"
@@ -56,19 +57,24 @@ bool AudioSource::MixVoice(Voice& v, bool loop, float gain, float* out, int fram
   if (!c || c->frames <= 0 || rate <= 0) return false;
   double step = static_cast<double>(c->frequency) / rate;
   double end = static_cast<double>(c->frames);
+  // Less than a thousandth of a sample short of the end (the sum of many steps) is the end.
+  auto at_end = [&] { return v.position >= end - 1e-3; };
+  auto wrap = [&] {
+    v.position = std::max(0.0, std::fmod(v.position, end) - (at_end() ? end : 0));
+  };
   if (!out || c->samples.empty() || gain <= 0) {
     // Nothing to hear: move the position only.
     v.position += step * frames;
-    if (v.position < end) return true;
+    if (!at_end()) return true;
     if (!loop) return false;
-    v.position = std::fmod(v.position, end);
+    wrap();
     return true;
   }
   bool stereo = c->channels >= 2;
   for (int i = 0; i < frames; ++i) {
-    if (v.position >= end) {
+    if (at_end()) {
       if (!loop) return false;
-      v.position -= end;
+      wrap();
     }
     auto k = static_cast<int64_t>(v.position);
     float l = c->At(k, 0);
@@ -77,8 +83,7 @@ bool AudioSource::MixVoice(Voice& v, bool loop, float gain, float* out, int fram
     out[2 * i + 1] += r * gain;
     v.position += step;
   }
-  if (v.position >= end && !loop) return false;
-  return true;
+  return loop || !at_end();
 }
 
 void AudioSource::Mix(float* out, int frames, int rate) {

@@ -187,6 +187,34 @@ TEST_F(MixerTest, AClipThatEndsFallsSilentUnlessLooped) {
   }
 }
 
+TEST_F(MixerTest, AClipPlaysForItsLengthAtAnyRateWithBothChannels) {
+  for (int rate : {22050, 44100, 48000}) {
+    SCOPED_TRACE(rate);
+    auto clip = std::make_shared<engine::AudioData>();
+    clip->frequency = rate;
+    clip->channels = 2;
+    clip->frames = rate / 2;  // 0.5 s
+    for (int64_t i = 0; i < clip->frames; ++i)
+      clip->samples.insert(clip->samples.end(), {0.5f, -0.25f});
+    src->SetClip(clip);
+    src->loop = false;
+    Open();
+    src->Play();
+    Frames(2);
+    EXPECT_NEAR(src->time(), 0.25f, 1e-4);
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+    engine::AudioMixer::Instance().CloseOutput();
+    std::ifstream in(data.File("out.wav"), std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    auto heard = engine::DecodeAudio(bytes, nullptr);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_NEAR(heard->At(22049, 0), 0.5f, 1e-3);
+    EXPECT_NEAR(heard->At(22049, 1), -0.25f, 1e-3);
+    EXPECT_NEAR(heard->At(22050, 0), 0.f, 1e-6);  // ended at 0.5 s
+  }
+}
+
 TEST_F(MixerTest, OneShotsOverlapAndStopEndsThem) {
   auto clip = Constant(0.25f, 44100);
   Open();
