@@ -39,6 +39,12 @@ Bytes Wav(int format, int channels, int rate, int bits, const Bytes& data, bool 
   return o;
 }
 
+// The file without its last `n` bytes (the data chunk still declares them).
+Bytes Truncated(Bytes b, size_t n) {
+  b.resize(b.size() - n);
+  return b;
+}
+
 Bytes Float32(std::initializer_list<float> vs) {
   Bytes o;
   for (float v : vs) {
@@ -72,6 +78,10 @@ TEST(AudioDecodeTest, ReadsEveryPcmLayout) {
       {"24-bit", Wav(1, 1, 8000, 24, {0x00, 0x00, 0xC0}), 1, {-0.5f}},
       {"32-bit", Wav(1, 1, 8000, 32, {0, 0, 0, 0x40}), 1, {0.5f}},
       {"float stereo", Wav(3, 2, 8000, 32, Float32({0.25f, -0.75f})), 2, {0.25f, -0.75f}},
+      {"cut short",
+       Truncated(Wav(1, 1, 8000, 16, {0x00, 0x40, 0x00, 0x80, 0x00, 0x40}), 3),
+       1,
+       {0.5f}},
   };
   for (const Case& c : cases) {
     std::string why;
