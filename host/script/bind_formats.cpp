@@ -4,6 +4,8 @@
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/script/bind_support.h"
@@ -86,46 +88,78 @@ void PackScript(GCPack& pack, py::handle obj, int depth) {
 }
 
 // Builds script values straight from the decoder's events.
-class ScriptBuilder : public PackVisitor {
+// Builds script values straight from the decoder's events with the interpreter's own calls:
+// lists made at their final size and filled in place, a duplicate key found by the dictionary
+// not growing, each new reference handed on once (no extra reference counting on the way).
+class ScriptBuilder final : public PackVisitor {
  public:
-  void OnNull() override { Put(py::none()); }
-  void OnBool(bool b) override { Put(py::bool_(b)); }
-  void OnInt32(int32_t i) override { Put(py::int_(i)); }
-  void OnInt64(int64_t i) override { Put(py::int_(i)); }
-  void OnString(std::string_view s) override { Put(py::str(s.data(), s.size())); }
-  void OnListBegin(uint32_t) override { stack_.push_back({py::list(), false, {}}); }
-  void OnDictBegin(uint32_t) override { stack_.push_back({py::dict(), true, {}}); }
-  void OnEnd() override {
-    py::object done = std::move(stack_.back().container);
-    stack_.pop_back();
-    Put(std::move(done));
+  ScriptBuilder() { stack_.reserve(16); }
+  ~ScriptBuilder() override {
+    // Left over when decoding stopped with an error.
+    for (Frame& f : stack_) {
+      Py_XDECREF(f.key);
+      Py_DECREF(f.container);
+    }
+    Py_XDECREF(result_);
   }
-  py::object result;
+  ScriptBuilder(const ScriptBuilder&) = delete;
+  ScriptBuilder& operator=(const ScriptBuilder&) = delete;
+
+  void OnNull() override { Put(Py_NewRef(Py_None)); }
+  void OnBool(bool b) override { Put(Py_NewRef(b ? Py_True : Py_False)); }
+  void OnInt32(int32_t i) override { Put(Checked(PyLong_FromLong(i))); }
+  void OnInt64(int64_t i) override { Put(Checked(PyLong_FromLongLong(i))); }
+  // The decoder hands over well-formed UTF-8 only.
+  void OnString(std::string_view s) override {
+    Put(Checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()))));
+  }
+  void OnListBegin(uint32_t count) override {
+    stack_.push_back(Frame{Checked(PyList_New(static_cast<Py_ssize_t>(count))), false});
+  }
+  void OnDictBegin(uint32_t) override { stack_.push_back(Frame{Checked(PyDict_New()), true}); }
+  void OnEnd() override {
+    PyObject* done = stack_.back().container;
+    stack_.pop_back();
+    Put(done);
+  }
+  py::object Take() { return py::reinterpret_steal<py::object>(std::exchange(result_, nullptr)); }
 
  private:
   struct Frame {
-    py::object container;
+    PyObject* container;
     bool dict;
-    py::object key;
+    PyObject* key = nullptr;  // a dictionary's key waiting for its value
+    Py_ssize_t next = 0;      // a list's next index
   };
-  void Put(py::object v) {
+  static PyObject* Checked(PyObject* o) {
+    if (!o) throw py::error_already_set();
+    return o;
+  }
+  // Takes over the reference v.
+  void Put(PyObject* v) {
     if (stack_.empty()) {
-      result = std::move(v);
+      result_ = v;
       return;
     }
     Frame& f = stack_.back();
     if (!f.dict) {
-      py::reinterpret_borrow<py::list>(f.container).append(v);
+      PyList_SET_ITEM(f.container, f.next++, v);
     } else if (!f.key) {
-      f.key = std::move(v);
+      f.key = v;
     } else {
-      py::dict d = py::reinterpret_borrow<py::dict>(f.container);
-      if (d.contains(f.key)) GCPack::ThrowDuplicateKey(py::repr(f.key).cast<std::string>());
-      d[f.key] = v;
-      f.key = py::object();
+      const Py_ssize_t before = PyDict_GET_SIZE(f.container);
+      const int failed = PyDict_SetItem(f.container, f.key, v);
+      Py_DECREF(v);
+      if (failed) throw py::error_already_set();
+      if (PyDict_GET_SIZE(f.container) == before) {
+        const py::object key = py::reinterpret_steal<py::object>(std::exchange(f.key, nullptr));
+        GCPack::ThrowDuplicateKey(py::repr(key).cast<std::string>());
+      }
+      Py_CLEAR(f.key);
     }
   }
   std::vector<Frame> stack_;
+  PyObject* result_ = nullptr;
 };
 
 // The reference the batch call keeps on the bound bytearray: an exported buffer, so that
@@ -231,7 +265,7 @@ void BindPack(py::module_& m) {
           [](GCPack& p) {
             ScriptBuilder builder;
             p.UnpackObj(builder);
-            return builder.result;
+            return builder.Take();
           },
           "Decodes the next value.");
   for (auto [name, flag] : {std::pair{"NONE_FLAG", GCPack::NONE_FLAG},

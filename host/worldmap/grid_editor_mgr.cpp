@@ -84,19 +84,32 @@ int32_t GridEditorMgr::GetGridDecorateOfStringID(
   const ResourceRectInfo& reference = resource_rect_list[resource_rect_list.size() - 2];
   if (reference.Contains(grid_x, grid_y)) return 0;
   const int32_t code = reference.GetDecorate(grid_x, grid_y);
+  if (!link_table_ok_) RefreshLinkTable();
   for (int q = 0; q < 4; ++q) {
-    const int32_t link = ((code >> (4 * q)) & 0xF) | (q << 8);
-    auto it = grid_decorate_link_to_string_id_dict.find(link);
-    if (it == grid_decorate_link_to_string_id_dict.end()) {
+    const unsigned slot = static_cast<unsigned>(((code >> (4 * q)) & 0xF) | (q << 4));
+    if (!(link_present_ >> slot & 1)) {
       GCIO::Instance().WriteLine("GE_EXC [GetGridDecorateOfStringID] LinkError");
       // Nothing half-filled stays behind for a later SetShowGridType to show.
       for (int k = 0; k < q; ++k) list[k] = GridDecorateInfo{};
       return 0;
     }
-    list[q].grid_decorate_string_id = it->second;
+    list[q].grid_decorate_string_id = link_table_[slot];
     list[q].grid_decorate_pos_enum = q + 2;
   }
   return 4;
+}
+
+void GridEditorMgr::RefreshLinkTable() {
+  link_present_ = 0;
+  for (const auto& [key, string_id] : grid_decorate_link_to_string_id_dict) {
+    // Only keys a quarter value can form are ever asked for.
+    const int32_t value = key & 0xFF, quarter = key >> 8;
+    if (value >= 16 || quarter < 0 || quarter >= 4) continue;
+    const unsigned slot = static_cast<unsigned>(value | (quarter << 4));
+    link_table_[slot] = string_id;
+    link_present_ |= uint64_t{1} << slot;
+  }
+  link_table_ok_ = true;
 }
 
 GridEditor* GridEditorMgr::GetGridEditorFromPool(int32_t grid_x, int32_t grid_y) {
@@ -149,18 +162,24 @@ void GridEditorMgr::BackSurfaceToPool(SurfaceShow* surface) {
 void GridEditorMgr::ShowSurface(const RectIter& rect) {
   if (square_grid == 0) return;
   const int32_t sq = square_grid;
+  BlockRange range;
+  if (!rect.IsEmpty())
+    range = BlockRange{rect.left / sq, rect.top / sq,
+                       wm::Div32(wm::Add32(rect.right, surface_offset_), sq),
+                       wm::Div32(wm::Add32(rect.bottom, surface_offset_), sq)};
+  // Every block of the same range already shows its surface (and only those do): nothing to
+  // do, as a one-tile step inside the same blocks usually finds.
+  if (range == shown_range_ && grid_surface_show.size() == cur_surface_list.size() &&
+      shown_complete_)
+    return;
   cur_surface_list.clear();
   cur_blocks_.clear();
-  if (!rect.IsEmpty()) {
-    const int32_t by_end = wm::Div32(wm::Add32(rect.bottom, surface_offset_), sq);
-    const int32_t bx_end = wm::Div32(wm::Add32(rect.right, surface_offset_), sq);
-    for (int32_t by = rect.top / sq; by <= by_end; ++by)
-      for (int32_t bx = rect.left / sq; bx <= bx_end; ++bx) {
-        cur_surface_list.push_back(
-            static_cast<int32_t>((static_cast<uint32_t>(by) << 16) | static_cast<uint32_t>(bx)));
-        cur_blocks_.emplace_back(bx, by);
-      }
-  }
+  for (int32_t by = range.top; by <= range.bottom; ++by)
+    for (int32_t bx = range.left; bx <= range.right; ++bx) {
+      cur_surface_list.push_back(
+          static_cast<int32_t>((static_cast<uint32_t>(by) << 16) | static_cast<uint32_t>(bx)));
+      cur_blocks_.emplace_back(bx, by);
+    }
   const int32_t g = WorldMapMgr::Instance().GridSize();
   engine::GameObject* root = GridSurfaceRoot();
   auto shown = [&](int32_t key) {
@@ -193,6 +212,8 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
     BackSurfaceToPool(s);
     return true;
   });
+  shown_range_ = range;
+  shown_complete_ = grid_surface_show.size() == cur_surface_list.size();
 }
 
 }  // namespace host

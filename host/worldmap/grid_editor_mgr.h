@@ -54,7 +54,8 @@ class GridEditorMgr {
   GridEditorMgr(const GridEditorMgr&) = delete;
   GridEditorMgr& operator=(const GridEditorMgr&) = delete;
 
-  // Link key (part value | quarter << 8) -> decoration template path string id.
+  // Link key (part value | quarter << 8) -> decoration template path string id; written
+  // through RegGridDecorateLinkToStringID, which keeps a flat copy for the screen step.
   std::map<int32_t, int32_t> grid_decorate_link_to_string_id_dict;
   std::map<int32_t, std::vector<SurfaceShow*>> grid_surface_pool;
   std::vector<SurfaceShow*> grid_surface_show;
@@ -73,6 +74,7 @@ class GridEditorMgr {
                        bool only_middle);
   void RegGridDecorateLinkToStringID(int32_t key, int32_t string_id) {
     grid_decorate_link_to_string_id_dict[key] = string_id;
+    link_table_ok_ = false;
   }
   // Fills the first slots with the tile's decorations; returns how many (0 or 4).
   int32_t GetGridDecorateOfStringID(int32_t grid_x, int32_t grid_y,
@@ -86,8 +88,22 @@ class GridEditorMgr {
 
  private:
   GridEditorMgr();
+  // The link dictionary's entries by quarter << 4 | value (bit set in link_present_ when the
+  // entry exists), rebuilt after a change.
+  void RefreshLinkTable();
+  std::array<int32_t, 64> link_table_{};
+  uint64_t link_present_ = 0;
+  bool link_table_ok_ = false;
   int32_t surface_offset_ = 0;
   engine::WeakRef<engine::GameObject> grid_surface_root_;
+  // Blocks left..right x top..bottom (none when left > right).
+  struct BlockRange {
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+    bool operator==(const BlockRange&) const = default;
+  };
+  // The blocks of the last call, and whether each got its surface.
+  BlockRange shown_range_;
+  bool shown_complete_ = false;
   // Block coordinates of cur_surface_list's keys, so that placing never decodes a key.
   std::vector<std::pair<int32_t, int32_t>> cur_blocks_;
   std::vector<std::unique_ptr<GridEditor>> editors_made_;

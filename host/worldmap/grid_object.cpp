@@ -50,6 +50,7 @@ GridObject* GridPrefab::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t
   GridObject* obj = wm::TakeOrMake(grid_object_pool, made_);
   if (fresh) {
     obj->ab_path_string_id = ab_path_string_id;
+    obj->pool_ = this;
     engine::GameObject* go = NewGameObject();
     obj->go = go;
     obj->init_pos_y = go->transform().position().y;
@@ -76,8 +77,9 @@ engine::GameObject* GridObjectMgr::GridObjectRoot() {
   return wm::PersistentRoot(grid_object_root_, "GridObjectRoot");
 }
 
-GridObject* GridObjectMgr::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t grid_x,
-                                                 int32_t grid_y, int32_t pos_enum) {
+GridPrefab* GridObjectMgr::PoolOf(int32_t ab_path_string_id) {
+  const auto slot = static_cast<size_t>(static_cast<uint32_t>(ab_path_string_id));
+  if (slot < pool_by_id_.size() && pool_by_id_[slot]) return pool_by_id_[slot];
   auto it = grid_prefab_pool.find(ab_path_string_id);
   if (it == grid_prefab_pool.end()) {
     const std::string path = GCHelp::Instance().GetString(ab_path_string_id);
@@ -89,10 +91,25 @@ GridObject* GridObjectMgr::GetGridObjectFromPool(int32_t ab_path_string_id, int3
     it = grid_prefab_pool.try_emplace(ab_path_string_id).first;
     it->second.prefab = prefab;
   }
-  return it->second.GetGridObjectFromPool(ab_path_string_id, grid_x, grid_y, pos_enum);
+  // Only ids of a string table's size get a slot; others are looked up each time.
+  if (slot < (size_t{1} << 20)) {
+    if (slot >= pool_by_id_.size()) pool_by_id_.resize(slot + 1, nullptr);
+    pool_by_id_[slot] = &it->second;
+  }
+  return &it->second;
+}
+
+GridObject* GridObjectMgr::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t grid_x,
+                                                 int32_t grid_y, int32_t pos_enum) {
+  return PoolOf(ab_path_string_id)
+      ->GetGridObjectFromPool(ab_path_string_id, grid_x, grid_y, pos_enum);
 }
 
 void GridObjectMgr::BackGridObjectToPool(GridObject* grid_object) {
+  if (grid_object->pool_) {
+    grid_object->pool_->BackGridObjectToPool(grid_object);
+    return;
+  }
   auto it = grid_prefab_pool.find(grid_object->ab_path_string_id);
   if (it == grid_prefab_pool.end()) {
     GCIO::Instance().WriteLine(

@@ -26,6 +26,8 @@ enum class GridObjectPos : int32_t {
   quad_3 = 5
 };
 
+class GridPrefab;
+
 class GridObject {
  public:
   int32_t grid_x = 0;
@@ -42,7 +44,10 @@ class GridObject {
   void Clear();
 
  private:
+  friend class GridPrefab;
+  friend class GridObjectMgr;
   int32_t parm_int_ = 0;
+  GridPrefab* pool_ = nullptr;  // the pool that made it
 };
 
 // One template's pool; it owns every object made from the template.
@@ -70,7 +75,8 @@ class GridObjectMgr {
   GridObjectMgr(const GridObjectMgr&) = delete;
   GridObjectMgr& operator=(const GridObjectMgr&) = delete;
 
-  // Template path string id -> that template's pool; ascending key order.
+  // Template path string id -> that template's pool; ascending key order. Entries are never
+  // erased while the map lives (objects and a lookup table point at them).
   std::map<int32_t, GridPrefab> grid_prefab_pool;
 
   // The parent of every grid object, kept across scene changes.
@@ -81,7 +87,10 @@ class GridObjectMgr {
 
  private:
   GridObjectMgr();
+  GridPrefab* PoolOf(int32_t ab_path_string_id);
   engine::WeakRef<engine::GameObject> grid_object_root_;
+  // String id -> its entry of grid_prefab_pool, filled on first use (ids are small and dense).
+  std::vector<GridPrefab*> pool_by_id_;
 };
 
 }  // namespace host

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <vector>
 
 #include "host/worldmap/rect_iter.h"
+#include "host/worldmap/tile_dict.h"
 
 namespace host {
 
@@ -22,8 +21,8 @@ class ScreenMgr {
   int32_t screen_center_grid_y = -1;
   RectIter screen_rect;
   RectIter temp_rect;
-  // Tile index -> the tile's ground editor; ascending key order, like every map of the map.
-  std::map<int32_t, GridEditor*> grid_editor_dict;
+  // Tile index -> the tile's ground editor (Ordered(): ascending key order, the map order).
+  TileDict grid_editor_dict;
 
   int32_t ExtendRingCnt() const { return extend_ring_cnt_; }
   void SetExtendRingCnt(int32_t n) { extend_ring_cnt_ = n; }
@@ -33,8 +32,6 @@ class ScreenMgr {
  private:
   ScreenMgr() = default;
   int32_t extend_ring_cnt_ = 1;
-  // Map nodes of leaving tiles, reused for entering ones: a step allocates nothing.
-  std::vector<std::map<int32_t, GridEditor*>::node_type> spare_nodes_;
 };
 
 }  // namespace host

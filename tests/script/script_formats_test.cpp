@@ -100,6 +100,13 @@ TEST_F(ScriptFormats, UnpackToScriptValues) {
   EXPECT_NE(Eval<std::string>("unpack_error('96ffff')"), "");
   EXPECT_NE(Eval<std::string>("unpack_error('9302 8d01 9c 8d01 9c'.replace(' ', ''))"), "");
   EXPECT_NE(Eval<std::string>("unpack_error('9301 9600009c'.replace(' ', ''))"), "");  // list key
+  // [1, [2, <missing>]]: stopped inside a list that is only partly filled; then a whole one.
+  EXPECT_NE(
+      Eval<std::string>("unpack_error('960200 8b01000000 960200 8b02000000'.replace(' ', ''))"),
+      "");
+  EXPECT_EQ(Eval<std::string>(
+                "repr(unpacked('960200 8b01000000 960200 8b02000000 9c'.replace(' ', '')))"),
+            "[1, [2, None]]");
 }
 
 TEST_F(ScriptFormats, ByteArraySharesStorageWithScripts) {

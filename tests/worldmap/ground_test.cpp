@@ -97,6 +97,10 @@ TEST_F(GroundTest, FewerThanTwoAreasOrAMissingLinkGiveNoDecorations) {
   g.RegGridDecorateLinkToStringID(0x307, 14);
   EXPECT_EQ(g.GetGridDecorateOfStringID(50, 50, slots), 4);
   EXPECT_EQ(slots[3].grid_decorate_string_id, 14);
+  // A link registered again after lookups points at its new template from then on.
+  g.RegGridDecorateLinkToStringID(0x307, 15);
+  EXPECT_EQ(g.GetGridDecorateOfStringID(50, 50, slots), 4);
+  EXPECT_EQ(slots[3].grid_decorate_string_id, 15);
 }
 
 TEST_F(GroundTest, NineSlicePiecesByBandAndOverlapsByRegistrationOrder) {

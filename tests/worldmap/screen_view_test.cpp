@@ -26,7 +26,7 @@ class ScreenTest : public gctest::WorldMapFixture {
   }
   std::set<std::pair<int, int>> Tiles() const {
     std::set<std::pair<int, int>> out;
-    for (auto& [index, editor] : ScreenMgr::Instance().grid_editor_dict) {
+    for (auto& [index, editor] : ScreenMgr::Instance().grid_editor_dict.Ordered()) {
       EXPECT_EQ(index, WorldMapMgr::Instance().GridPosToIndex(editor->grid_x, editor->grid_y));
       out.emplace(editor->grid_x, editor->grid_y);
     }
@@ -73,12 +73,12 @@ TEST_F(ScreenTest, OneTileStepsReleaseAndFillExactlyTheColumnOrRowThatMoves) {
 TEST_F(ScreenTest, AMoveInsideOneTileTouchesNoEditor) {
   auto& w = WorldMapMgr::Instance();
   w.UpdateCameraPosition(Over(50, 50));
-  auto dict = ScreenMgr::Instance().grid_editor_dict;
+  auto dict = ScreenMgr::Instance().grid_editor_dict.Ordered();
   const size_t idle = GridEditorMgr::Instance().grid_editor_pool.size();
   for (float d : {0.1f, 0.5f, 0.9f}) {
     engine::Vector3 p = Over(50, 50) + engine::Vector3(d - 1, 0, d - 1) * 0.9f;
     w.UpdateCameraPosition(p);
-    EXPECT_EQ(ScreenMgr::Instance().grid_editor_dict, dict);
+    EXPECT_EQ(ScreenMgr::Instance().grid_editor_dict.Ordered(), dict);
     EXPECT_EQ(GridEditorMgr::Instance().grid_editor_pool.size(), idle);
   }
 }
