@@ -13,6 +13,7 @@ struct Options {
   std::string internal;
   std::string script;
   std::string ca_file;
+  std::string profile;
   int64_t frames = -1;
   int frame_ms = 0;
   bool log_stdout = false;
