@@ -3,7 +3,7 @@
 lines highlighted), appends it to a file, and sends what is typed as GM command lines.
 
 Typed lines go to every connected client; "@NAME text" sends text only to the clients whose
-device name starts with NAME. Ctrl-C (or the end of standard input with --send) quits.
+device name starts with NAME. Ctrl-C quits.
 """
 import argparse
 import re
@@ -216,7 +216,7 @@ def parse(argv):
     ap.add_argument("--until", metavar="REGEX",
                     help="quit with status 0 once a log line matches")
     ap.add_argument("--timeout", type=float, default=0, metavar="SECONDS",
-                    help="with --until: quit with status 1 after this long (default: never)")
+                    help="quit with status 1 after this long without a match (default: never)")
     ap.add_argument("--no-input", action="store_true", help="do not read commands from stdin")
     args = ap.parse_args(argv)
     if args.port is None:

@@ -55,6 +55,8 @@ double Ms(int64_t ns) {
 FrameProfiler::FrameProfiler() {
   for (size_t i = 0; i < kStepCount; ++i) step_ids_[i] = Intern(kStepNames[i]);
   spans_.reserve(1 << 16);
+  ticks0_ = Now();
+  ns0_ = SteadyNs();
   active_ = this;
 }
 
@@ -66,6 +68,24 @@ void FrameProfiler::Stop() {
   if (active_ == this) active_ = nullptr;
   // The held chains may hold script callables; drop them while the interpreter still runs.
   for (ChainNames& c : chains_) c.held = EmptyDelegate();
+  if (stopped_) return;
+  stopped_ = true;
+  const int64_t ticks = Now() - ticks0_, ns = SteadyNs() - ns0_;
+  const double ns_per_tick =
+      ticks > 0 && ns > 0 ? static_cast<double>(ns) / static_cast<double>(ticks) : 1.0;
+  auto at = [&](int64_t t) {
+    return static_cast<int64_t>(static_cast<double>(t - ticks0_) * ns_per_tick);
+  };
+  auto span = [&](int64_t d) { return static_cast<int64_t>(static_cast<double>(d) * ns_per_tick); };
+  for (Span& s : spans_) {
+    s.start_ns = at(s.start_ns);
+    s.dur_ns = span(s.dur_ns);
+  }
+  for (Frame& f : frames_) {
+    f.start_ns = at(f.start_ns);
+    f.dur_ns = span(f.dur_ns);
+  }
+  if (origin_ >= 0) origin_ = at(origin_);
 }
 
 int32_t FrameProfiler::Intern(const std::string& name) {

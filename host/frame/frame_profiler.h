@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include "host/frame/delegate.h"
 #include "host/frame/startup_steps.h"
@@ -29,7 +32,7 @@ class FrameProfiler {
   ~FrameProfiler();
   FrameProfiler(const FrameProfiler&) = delete;
   FrameProfiler& operator=(const FrameProfiler&) = delete;
-  // Stops recording; what was recorded stays for the reports.
+  // Stops recording; what was recorded stays for the reports, which come after this.
   void Stop();
 
   void BeginFrame();
@@ -75,7 +78,16 @@ class FrameProfiler {
   };
 
   // Real time, not the engine's clock: the cost of a frame is what a virtual clock hides.
+  // The time-stamp counter where there is one (a third of the cost of a clock read); the
+  // ticks become nanoseconds when recording stops.
   static int64_t Now() {
+#if defined(__x86_64__)
+    return static_cast<int64_t>(__rdtsc());
+#else
+    return SteadyNs();
+#endif
+  }
+  static int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -95,6 +107,9 @@ class FrameProfiler {
   int32_t step_ids_[kStepCount];
   int64_t frame_start_ = -1;
   int64_t origin_ = -1;
+  // The counter and the steady clock at the start, to turn ticks into nanoseconds.
+  int64_t ticks0_ = 0, ns0_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace host

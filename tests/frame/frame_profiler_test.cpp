@@ -147,6 +147,7 @@ TEST_F(FrameProfilerTest, AStoppedProfilerRecordsNothingMore) {
 TEST_F(FrameProfilerTest, ATraceThatCannotBeWrittenSaysWhere) {
   FrameProfiler p;
   Frame(p);
+  p.Stop();
   std::string error;
   EXPECT_FALSE(p.WriteTrace("/no/such/folder/trace.json", &error));
   EXPECT_NE(error.find("/no/such/folder/trace.json"), std::string::npos) << error;
