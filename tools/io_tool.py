@@ -6,6 +6,7 @@ Typed lines go to every connected client; "@NAME text" sends text only to the cl
 device name starts with NAME. Ctrl-C quits.
 """
 import argparse
+import os
 import re
 import selectors
 import socket
@@ -82,6 +83,7 @@ class Tool:
         self.server.setblocking(False)
         self.sel.register(self.server, selectors.EVENT_READ, "listen")
         self.stdin_open = not args.no_input
+        self.typed_text = ""
         if self.stdin_open:
             try:
                 self.sel.register(sys.stdin, selectors.EVENT_READ, "stdin")
@@ -155,12 +157,19 @@ class Tool:
         self.write_log(client.name or client.addr, "> " + text)
 
     def typed(self):
-        text = sys.stdin.readline()
-        if not text:
+        # Straight from the descriptor: a buffered readline would keep a second typed line
+        # where the selector cannot see it.
+        data = os.read(sys.stdin.fileno(), 65536)
+        if not data:
             self.sel.unregister(sys.stdin)
             self.stdin_open = False
             return
-        text = text.rstrip("\r\n")
+        self.typed_text += data.decode("utf-8", "replace")
+        *lines, self.typed_text = self.typed_text.split("\n")
+        for text in lines:
+            self.command(text.rstrip("\r"))
+
+    def command(self, text):
         if not text:
             return
         targets = [c for c in self.clients if c.name is not None]
