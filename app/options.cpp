@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: gchost --app DIR --data DIR [--internal DIR] [--frames N] [--frame-ms MS]\n"
     "              [--script FILE] [--log-stdout] [--ca-file FILE] [--audio-out FILE]\n"
-    "              [--seed N]\n"
+    "              [--seed N] [--profile FILE]\n"
     "  --app DIR       the application package (resources/, streaming/, device.json)\n"
     "  --data DIR      the persistent data folder (created when missing)\n"
     "  --internal DIR  the internal files folder (default: DIR/internal of --data)\n"
@@ -25,6 +25,9 @@ const char* const kUsage =
     "  --audio-out FILE  write what would be heard to FILE as 16-bit stereo 44100 Hz WAV\n"
     "  --seed N        seed of the shared random numbers (default: fixed under --frame-ms,\n"
     "                  from the clock otherwise)\n"
+    "  --profile FILE  time every per-frame and per-second subscriber; write a trace in the\n"
+    "                  Chrome trace-event format and print the costliest subscribers and\n"
+    "                  the frames over the 25 ms budget\n"
     "  --help, --version\n"
     "exit status: the code given to Engine.Quit, 0 after --frames, 1 when the script fails,\n"
     "  2 on a bad argument, 4 when the start-up stopped on an error (the reason is one line\n"
@@ -99,6 +102,8 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
         return false;
       }
       opt.has_seed = true;
+    } else if (a == "--profile") {
+      if (!value(opt.profile)) return false;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ParseNumber<int64_t>(v, opt.frames, 0)) {
@@ -136,6 +141,10 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
   }
   if (!opt.ca_file.empty() && !fs::is_regular_file(opt.ca_file, ec)) {
     error = "CA file '" + opt.ca_file + "' is not a file";
+    return false;
+  }
+  if (!opt.profile.empty() && !fs::is_directory(fs::absolute(opt.profile, ec).parent_path(), ec)) {
+    error = "the folder of the profile '" + opt.profile + "' is missing";
     return false;
   }
   if (!EnsureFolder("data folder", opt.data, error)) return false;

@@ -16,6 +16,7 @@ struct Options {
   std::string audio_out;
   bool has_seed = false;
   uint64_t seed = 0;
+  std::string profile;
   int64_t frames = -1;
   int frame_ms = 0;
   bool log_stdout = false;

@@ -10,8 +10,10 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/web/web_request.h"
+#include "host/frame/frame_profiler.h"
 #include "host/frame/gc_init.h"
 #include "host/frame/gc_io.h"
+#include "host/frame/gc_time.h"
 #include "host/modules.h"
 #include "host/presentation/intro_video.h"
 #include "host/script/script_runner.h"
@@ -27,6 +29,15 @@ void QuitIfStartupStopped(const engine::WeakRef<host::GCInit>& init, engine::Pla
   const std::string& why = *c->startup_error();
   std::fprintf(stderr, "gchost: the start-up stopped: %s\n", why.substr(0, why.find('\n')).c_str());
   player.Quit(kStartupFailedExit);
+}
+
+void ReportProfile(host::FrameProfiler& profiler, const std::string& path) {
+  profiler.Stop();
+  std::string error;
+  if (!profiler.WriteTrace(path, &error)) std::fprintf(stderr, "gchost: %s\n", error.c_str());
+  std::fputs(profiler.Summary().c_str(), stdout);
+  std::printf("profile: trace written to %s\n", path.c_str());
+  std::fflush(stdout);
 }
 }  // namespace
 
@@ -64,9 +75,17 @@ int Run(const Options& opt) {
   engine::WeakRef<host::GCInit> init = root->AddComponent<host::GCInit>();
   host::CreatePresentationObjects();
 
+  std::unique_ptr<host::FrameProfiler> profiler;
+  if (!opt.profile.empty()) profiler = std::make_unique<host::FrameProfiler>();
+  auto step = [&] {
+    if (profiler) profiler->BeginFrame();
+    player->Step();
+    if (profiler) profiler->EndFrame(host::GCTime::Instance().UpdateCnt());
+  };
+
   int64_t ran = 0;
   if (opt.frames != 0) {
-    player->Step();  // the start hook runs in the first frame
+    step();  // the start hook runs in the first frame
     ran = 1;
     QuitIfStartupStopped(init, *player);
     // On a first run the chain waits for the intro video; the script needs the interpreter
@@ -91,11 +110,12 @@ int Run(const Options& opt) {
     }
   }
   while (!player->quitRequested() && (opt.frames < 0 || ran < opt.frames)) {
-    player->Step();
+    step();
     ++ran;
     QuitIfStartupStopped(init, *player);
   }
   int code = player->quitRequested() ? player->exitCode() : 0;
+  if (profiler) ReportProfile(*profiler, opt.profile);
   sm.Destroy(root);
   sm.FlushDestroyed();
   mixer.CloseOutput();

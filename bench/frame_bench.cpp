@@ -18,6 +18,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
+#include "host/frame/frame_profiler.h"
 #include "host/frame/gc_time.h"
 #include "host/script/delegate_bridge.h"
 
@@ -121,22 +122,49 @@ void CountAllocations(benchmark::State& state, long before) {
                                        static_cast<double>(state.iterations());
 }
 
-void BM_WholeFrame(benchmark::State& state) {
-  Rig();
-  FrameRig rig;
+// The scene of the whole-frame cases: 1,000 components and the clock's drive, past every
+// component's start.
+engine::GameObject* WholeFrameScene(FrameRig& rig) {
   auto& sm = engine::SceneManager::Instance();
   sm.LoadEmptyScene("Bench");
   engine::GameObject* root = sm.CreateGameObject("Root");
   for (int i = 0; i < kComponents; ++i) sm.CreateGameObject("Unit", root)->AddComponent<Spinner>();
   root->AddComponent<ClockDrive>();
-  for (int i = 0; i < 10; ++i) rig.player->Step();  // past every component's start
-  long before = gcbench::g_allocations.load();
-  for (auto _ : state) rig.player->Step();
-  CountAllocations(state, before);
+  for (int i = 0; i < 10; ++i) rig.player->Step();
+  return root;
+}
+void DropScene(engine::GameObject* root) {
+  auto& sm = engine::SceneManager::Instance();
   sm.Destroy(root);
   sm.FlushDestroyed();
 }
+
+void BM_WholeFrame(benchmark::State& state) {
+  Rig();
+  FrameRig rig;
+  engine::GameObject* root = WholeFrameScene(rig);
+  long before = gcbench::g_allocations.load();
+  for (auto _ : state) rig.player->Step();
+  CountAllocations(state, before);
+  DropScene(root);
+}
 BENCHMARK(BM_WholeFrame);
+
+// The same frame recorded by the profiler of gchost --profile.
+void BM_WholeFrameProfiled(benchmark::State& state) {
+  Rig();
+  FrameRig rig;
+  engine::GameObject* root = WholeFrameScene(rig);
+  host::FrameProfiler profiler;
+  for (auto _ : state) {
+    profiler.BeginFrame();
+    rig.player->Step();
+    profiler.EndFrame(host::GCTime::Instance().UpdateCnt());
+  }
+  profiler.Stop();
+  DropScene(root);
+}
+BENCHMARK(BM_WholeFrameProfiled);
 
 // The host's own part of a frame: the clock's drive with its 100 script callbacks.
 void BM_HostFramePath(benchmark::State& state) {
@@ -166,6 +194,8 @@ int main(int argc, char** argv) {
         "BM_SafeDispatchCallbacks", "BM_RawVectorcall", "raw PyObject_Vectorcall", 1.3},
        {"whole frame: 1,000 components, 100 script per-frame callbacks", "BM_WholeFrame", nullptr,
         nullptr, gcbench::kNoGoal, nullptr, "µs/frame", 1e6},
+       {"whole frame with the frame profiler on (gchost --profile)", "BM_WholeFrameProfiled",
+        "BM_WholeFrame", "the same frame, profiler off", 1.1},
        {"heap allocations per frame, whole frame (engine stand-in included)", "BM_WholeFrame",
         nullptr, nullptr, gcbench::kNoGoal, "allocs_per_frame", "allocations"},
        {"heap allocations per frame, host path (GCTime.Update, 100 script callbacks)",

@@ -12,6 +12,7 @@
 #include "engine/core/scene.h"
 #include "engine/web/web_request.h"
 #include "host/frame/error.h"
+#include "host/frame/frame_profiler.h"
 #include "host/frame/gc_async.h"
 #include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
@@ -117,7 +118,10 @@ void GCInit::OnUpdate() {
 }
 
 void GCInit::OnLateUpdate() {
-  RunStep(Step::kHiddenRuleLateUpdate);
+  if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
+    p->RunStep(Step::kHiddenRuleLateUpdate);
+  else
+    RunStep(Step::kHiddenRuleLateUpdate);
 }
 
 void GCInit::OnFocus(bool focus) {

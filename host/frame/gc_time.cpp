@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "host/frame/error.h"
+#include "host/frame/frame_profiler.h"
 #include "host/frame/gc_io.h"
 #include "host/frame/host_modules.h"
 
@@ -30,7 +31,12 @@ void GCTime::TakeTimeSample() {
   int32_t s = ms / 1000;
   if (s != client_up_second) {
     client_up_second = s;
-    if (second_driven) second_driven();
+    if (second_driven) {
+      if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
+        p->RunChain(FrameProfiler::Chain::kPerSecond, second_driven);
+      else
+        second_driven();
+    }
   }
   if (lost_focus_start_time >= 1 && client_up_second > lost_focus_start_time) {
     lost_focus_time_length += client_up_second - lost_focus_start_time;
@@ -43,13 +49,19 @@ void GCTime::Update() {
   TakeTimeSample();
   if (update_driven) {
     try {
-      update_driven();
+      if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
+        p->RunChain(FrameProfiler::Chain::kPerFrame, update_driven);
+      else
+        update_driven();
     } catch (const std::exception& e) {
       GCIO::Instance().WriteLine(FullErrorText(e));
     }
   }
   // The network driver's step runs after the per-frame delegate, outside its guard.
-  HostModules::Instance().RunStep(Step::kNetUpdate);
+  if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
+    p->RunStep(Step::kNetUpdate);
+  else
+    HostModules::Instance().RunStep(Step::kNetUpdate);
 }
 
 void GCTime::OnApplicationFocus(bool focus) {

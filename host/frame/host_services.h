@@ -36,6 +36,9 @@ class ScriptRuntime {
   // Calls module_name.function_name(s) in the scripts; main thread, without the log's lock.
   virtual void CallModuleFunction(const std::string& module_name, const std::string& function_name,
                                   const std::string& s) = 0;
+  // The script callable behind a callback target as "module.function", for the frame
+  // profiler; empty when unknown.
+  virtual std::string CallableName(const ScriptHandle&) { return {}; }
 };
 
 // Offered by networking: the developer's log tool link and the sender of warning reports.

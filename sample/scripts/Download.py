@@ -15,7 +15,7 @@ import Host
 
 MANIFEST = "download_manifest.txt"
 
-_state = {"pending": {}, "failed": [], "done": False, "shown": None, "installed": 0,
+_state: dict = {"pending": {}, "failed": [], "done": False, "shown": None, "installed": 0,
           "need": 0, "have": 0}
 
 

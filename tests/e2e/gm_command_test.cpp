@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/script_app.h"
 #include "tests/support/log_tool.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -38,9 +39,7 @@ TEST(GmCommand, ACommandFromTheLogToolRunsInTheScriptAndItsLogComesBack) {
   }
 
   TempDir app, data, scripts;
-  std::filesystem::create_directories(app.File("resources"));
-  std::filesystem::copy_file(BinaryDir() + "/sample_app/resources/py4a.bytes",
-                             app.File("resources/py4a.bytes"));
+  MakeScriptOnlyApp(app);
   data.Write("pycode/Client/__init__.py", "");
   data.Write("pycode/Client/GCGM.py",
              "import Engine\n"

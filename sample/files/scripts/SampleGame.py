@@ -9,7 +9,7 @@ LOGIN, SERVER_TIME = 10, 11
 ACCOUNT = b"sample_player"
 TIMEOUT_MS = 15000
 
-_net = {"sent": 0, "received": 0, "rb": bytearray(65536), "wb": bytearray(4096), "start": 0}
+_net: dict = {"sent": 0, "received": 0, "rb": bytearray(65536), "wb": bytearray(4096), "start": 0}
 
 
 def _say(text):

@@ -14,7 +14,7 @@ TABLE = os.environ.get("HOST_NAMES_TABLE") or os.path.join(
 
 def promised(path):
     """Class -> promised names, from the table's "Class: Name Name ..." lines."""
-    names = {}
+    names: dict = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.split("#", 1)[0].strip()
