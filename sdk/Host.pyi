@@ -126,6 +126,19 @@ class AsyncUnloadSceneRequest:
     progress_eh: _Callback[AsyncUnloadSceneEventHandler, Callable[..., Any]] = ...  # Called each frame while unloading.
     success: bool  # Whether the unload succeeded.
 
+class AudioSource:
+    def Play(self) -> None: ...  # Plays its clip from its time.
+    def Stop(self) -> None: ...  # Stops and rewinds.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    @property
+    def clipLength(self) -> float: ...  # Seconds of its clip; 0 without one.
+    @property
+    def isPlaying(self) -> bool: ...  # Whether anything plays on it.
+    loop: bool  # Whether the clip repeats.
+    time: float  # Seconds into the clip.
+    volume: float  # Volume from 0 to 1.
+
 class BaseHelp:
     @staticmethod
     def ClearBuildManifest(arg0: str) -> None: ...  # Deletes build manifest files under a root folder.
@@ -239,6 +252,25 @@ class GCAssetBundle:
     def TexturePointCount(self) -> int: ...  # Texture points of the archive.
     def Unload(self) -> None: ...  # Unloads the archive.
     def __init__(self, arg0: str) -> None: ...
+
+class GCAudio:
+    EnableEffectCD: bool  # Whether an effect waits for its clip's end before it replays.
+    EnableMusic: bool  # The music switch; off stops the music.
+    EnableSound: bool  # The sound switch; off stops every effect.
+    def Init(self) -> None: ...  # Loads the saved switches and starts the login music.
+    def PathRefCount(self, arg0: str) -> int: ...  # How many ids use the clip of an archive path.
+    def PlayAdditionMusic(self, arg0: int, arg1: float) -> Any: ...  # Layers an id's clip on the main music, fading in.
+    def PlayLoginMusic(self) -> Any: ...  # Plays the built-in login music with its fade-in.
+    def PlayMainMusic(self, arg0: int) -> Any: ...  # Plays an id's clip as the looping main music.
+    def PlaySound(self, arg0: int) -> None: ...  # Plays an id's effect once.
+    def PlaySoundLoop(self, arg0: int) -> float: ...  # Loops an id's effect; gives its length in seconds.
+    def SaveConfig(self) -> None: ...  # Writes the music and sound switches to their file.
+    def StopAdditionMusic(self, arg0: float) -> None: ...  # Fades the layered track out.
+    def StopSound(self, arg0: int) -> None: ...  # Stops an id's effect and its cooldown.
+    def SyncLoad(self, arg0: int, arg1: str) -> None: ...  # Loads the clip of an archive under an id.
+    def Unload(self, arg0: int) -> None: ...  # Drops an id; the last id of an archive closes it.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
 
 class GCAuto:
     CodeCompileTime: int  # When the host code was built (YYYYMMDDHH).
@@ -640,6 +672,14 @@ class GCPython:
     python_object_dispose_error_cnt: int  # Script object handles dropped without release since the last report.
     python_return_int: int  # Integer result of the last held-function call.
 
+class GCRandom:
+    @staticmethod
+    def Range(arg0: int, arg1: int) -> int: ...  # A whole number from lo up to but not including hi.
+    @staticmethod
+    def Seed(arg0: int) -> None: ...  # Restarts the shared sequence.
+    @staticmethod
+    def Value() -> float: ...  # A fraction from 0 up to 1.
+
 class GCSceneMgr:
     def AsyncLoadScene(self, arg0: AsyncLoadSceneRequest) -> None: ...  # Starts a scene load.
     def AsyncUnloadScene(self, arg0: AsyncUnloadSceneRequest) -> None: ...  # Starts a scene unload.
@@ -752,6 +792,24 @@ class GCUpdate:
     machine_id: int  # This machine's id in the update tables.
     machine_name: str  # This machine's name.
     release_number: int  # The release number.
+
+class GCVideo:
+    def OnEnd(self) -> None: ...  # Handles the player's end.
+    def OnFirstFrameReady(self) -> None: ...  # Handles the player's first frame.
+    def OnReady(self) -> None: ...  # Handles the player's ready.
+    def PauseVideo(self) -> None: ...  # Pauses the video.
+    def PlayVideo(self, arg0: str) -> Any: ...  # Loads a video; it plays once ready.
+    def ResumeVideo(self) -> None: ...  # Plays the video on.
+    def Seek(self, arg0: int) -> None: ...  # Moves to a percentage of the duration.
+    def SetStretch(self) -> None: ...  # Fills the screen ignoring the aspect ratio.
+    def UnloadVideo(self) -> None: ...  # Stops, unloads and hides the video, dropping both callbacks.
+    def VideoLoop(self, arg0: bool) -> None: ...  # Turns auto-play on and sets looping.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    play_end_callback: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called once at the video's end.
+    play_start_callback: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called once at the first frame.
+    @property
+    def video_player(self) -> Any: ...  # The player among its children, or None.
 
 class GObject:
     def AddChild(self, arg0: GObject) -> None: ...  # Adds an object as the last child.
@@ -1131,6 +1189,22 @@ class Vector3Delegate:
     def __call__(self, a0: Engine.Vector3) -> None: ...
     def __len__(self) -> int: ...
     def __bool__(self) -> bool: ...
+
+class VideoPlayer:
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    @property
+    def duration(self) -> int: ...  # Length in milliseconds.
+    @property
+    def frame(self) -> int: ...  # Frames decoded since the load.
+    @property
+    def frameRate(self) -> float: ...  # Frames per second.
+    @property
+    def isPlaying(self) -> bool: ...  # Whether it plays.
+    @property
+    def isPrepared(self) -> bool: ...  # Whether the file is open and ready.
+    @property
+    def time(self) -> int: ...  # Playback position in milliseconds.
 
 class View:
     def AddGridObject(self, arg0: int, arg1: int, arg2: int, arg3: int, arg4: int) -> Any: ...  # Places an object of a template on a tile; the object, or None.
