@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "engine/render/camera.h"
+#include "host/input/touch_camera.h"
 #include "host/input/touch_handler.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/script_ref.h"
@@ -57,6 +59,71 @@ void def_ref_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*fi
         ReleaseReplaced(old, now);
       },
       doc);
+}
+
+}  // namespace host::script
+
+namespace host::script {
+
+// The operations every gesture camera (a TouchCamera bound as Ref<T>) shares.
+template <class T, class Cls>
+void def_touch_camera(Cls& cls) {
+  namespace py = pybind11;
+  cls.def_property_readonly_static(
+         "TOUCH_HANDLER_INDEX", [](py::object) { return T::kTouchHandlerIndex; },
+         "The touch handler slot the camera takes.")
+      .def(
+          "SetUse", [](const Ref<T>& r, bool b) { r.Live().SetUse(b); },
+          "Enables the camera and takes the touch slot, or disables it and leaves the slot.")
+      .def(
+          "SetShowAll", [](const Ref<T>& r, bool b, int i) { r.Live().SetShowAll(b, i); },
+          "Unlocks (true) or locks (false) one reason to draw nothing.")
+      .def(
+          "AddCullingMask", [](const Ref<T>& r, int l) { r.Live().AddCullingMask(l); },
+          "Draws the layer (index mod 32).")
+      .def(
+          "RemoveCullingMask", [](const Ref<T>& r, int l) { r.Live().RemoveCullingMask(l); },
+          "Stops drawing the layer (index mod 32).")
+      .def(
+          "LockSceneEventIndex", [](const Ref<T>& r, int i) { r.Live().LockSceneEventIndex(i); },
+          "Locks one reason to silence the reports to scripts.")
+      .def(
+          "UnlockSceneEventIndex",
+          [](const Ref<T>& r, int i) { r.Live().UnlockSceneEventIndex(i); },
+          "Unlocks one reason to silence the reports to scripts.")
+      .def(
+          "GetCamera",
+          [](const Ref<T>& r) -> py::object {
+            engine::Camera* c = r.Live().GetCamera();
+            if (!c) return py::none();
+            return py::cast(Ref<engine::Camera>{c});
+          },
+          "The engine camera on the same scene object.")
+      .def_property_readonly(
+          "SceneEventLock", [](const Ref<T>& r) { return &r.Live().scene_event_lock; },
+          py::return_value_policy::reference, "The lock that silences the reports to scripts.")
+      .def_property_readonly(
+          "ShowAllLock", [](const Ref<T>& r) { return &r.Live().show_all_lock; },
+          py::return_value_policy::reference, "The lock that blanks the view.")
+      .def_property_readonly(
+          "camera_culling_mask", [](const Ref<T>& r) { return r.Live().camera_culling_mask; },
+          "The layers drawn while the view is not blanked.");
+  def_ref_field(cls, "mouse_wheel_scale", &T::mouse_wheel_scale, "Zoom per unit of wheel.");
+  def_ref_field(cls, "PinchCoe", &T::pinch_coe, "Zoom per unit of normalised pinch distance.");
+  def_ref_callback_field(cls, "SceneDownCall", &T::SceneDownCall, "A finger was pressed.");
+  def_ref_callback_field(cls, "SceneHoldCall", &T::SceneHoldCall,
+                         "A finger is held: milliseconds since the press and position.");
+  def_ref_callback_field(cls, "SceneUpCall", &T::SceneUpCall, "Kept for scripts; not called.");
+  def_ref_callback_field(cls, "SceneDragStartCall", &T::SceneDragStartCall, "A drag started.");
+  def_ref_callback_field(cls, "SceneDragUpdateCall", &T::SceneDragUpdateCall, "A drag moved.");
+  def_ref_callback_field(cls, "SceneDragStopCall", &T::SceneDragStopCall, "A drag ended.");
+  def_ref_callback_field(cls, "SceneClickCall", &T::SceneClickCall,
+                         "A press was released without a drag.");
+  def_ref_callback_field(cls, "SceneZoomCall", &T::SceneZoomCall, "A zoom step was applied.");
+  def_ref_callback_field(cls, "SceneZoomStopCall", &T::SceneZoomStopCall, "A pinch ended.");
+  AddComponentTouchHandlerKind<T>();
+  ComponentTable::Instance().Register<T>(
+      py::str(cls.attr("__name__")).template cast<std::string>());
 }
 
 }  // namespace host::script

@@ -43,6 +43,26 @@ void TouchCamera::RemoveCullingMask(int layer_index) {
   ApplyCullingMask();
 }
 
+bool TouchCamera::OnOneFingerStart(engine::Vector2 pos) {
+  Report(SceneDownCall, At(pos));
+  return true;
+}
+
+bool TouchCamera::OnOneFingerEnd(engine::Vector2 pos) {
+  Report(SceneClickCall, At(pos));
+  return true;
+}
+
+bool TouchCamera::OnDragStop(engine::Vector2 pos) {
+  Report(SceneDragStopCall, At(pos));
+  return true;
+}
+
+bool TouchCamera::OnPinchStop() {
+  Report(SceneZoomStopCall);
+  return true;
+}
+
 void TouchCamera::LockSceneEventIndex(int index) {
   if (!scene_event_lock.LockIndex(index))
     GCIO::Instance().WriteLine(std::string("GE_EXC ") + WarnName() + " Lock index(" +

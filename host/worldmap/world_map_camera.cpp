@@ -10,14 +10,6 @@
 
 namespace host {
 
-namespace {
-
-engine::Vector3 At(engine::Vector2 p) {
-  return {p.x, p.y, 0};
-}
-
-}  // namespace
-
 void WorldMapCamera::SetCamZoomMin(float v) {
   cam_zoom_min_ = v;
   min_plane_ = engine::Plane::FromNormalAndPoint({0, 1, 0}, {0, v, 0});
@@ -51,9 +43,8 @@ std::optional<engine::Vector3> WorldMapCamera::GroundPoint(engine::Vector2 scree
 
 void WorldMapCamera::Clamp() {
   engine::Vector3 p = transform().position();
-  auto limit = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
-  p.x = limit(p.x, cam_pos_min.x, cam_pos_max.x);
-  p.z = limit(p.z, cam_pos_min.y, cam_pos_max.y);
+  p.x = Limit(p.x, cam_pos_min.x, cam_pos_max.x);
+  p.z = Limit(p.z, cam_pos_min.y, cam_pos_max.y);
   transform().SetPosition(p);
 }
 
@@ -81,16 +72,6 @@ bool WorldMapCamera::OnMouseWheel(engine::Vector2 pos, float delta) {
   return false;
 }
 
-bool WorldMapCamera::OnOneFingerStart(engine::Vector2 pos) {
-  Report(SceneDownCall, At(pos));
-  return true;
-}
-
-bool WorldMapCamera::OnOneFingerEnd(engine::Vector2 pos) {
-  Report(SceneClickCall, At(pos));
-  return true;
-}
-
 bool WorldMapCamera::OnDragStart(engine::Vector2 drag_start_pos, engine::Vector2) {
   drag_start_pos_ = transform().position();
   Report(SceneDragStartCall, At(drag_start_pos));
@@ -112,11 +93,6 @@ bool WorldMapCamera::OnDragUpdate(engine::Vector2 start, engine::Vector2 current
   return true;
 }
 
-bool WorldMapCamera::OnDragStop(engine::Vector2 pos) {
-  Report(SceneDragStopCall, At(pos));
-  return true;
-}
-
 bool WorldMapCamera::OnPinchStart(engine::Vector2 center, float distance) {
   pinch_center_ = At(center);
   pinch_distance_ = distance;
@@ -127,11 +103,6 @@ bool WorldMapCamera::OnPinchStart(engine::Vector2 center, float distance) {
 bool WorldMapCamera::OnPinchUpdate(float distance) {
   Zoom({pinch_center_.x, pinch_center_.y}, pinch_coe * (pinch_distance_ - distance));
   pinch_distance_ = distance;
-  return true;
-}
-
-bool WorldMapCamera::OnPinchStop() {
-  Report(SceneZoomStopCall);
   return true;
 }
 

@@ -2,7 +2,6 @@
 // and the wheel move it along the pointer's ray between two heights, clamped to a rectangle.
 #pragma once
 
-#include <limits>
 #include <optional>
 
 #include "engine/math/types.h"
@@ -13,26 +12,11 @@ namespace host {
 
 class WorldMapCamera : public TouchCamera {
  public:
-  static constexpr float kFar = std::numeric_limits<float>::max();
-
   float drag_ratio = 0;
   float pinch_scale = 100;
-  float mouse_wheel_scale = 10;
-  engine::Vector2 cam_pos_min{-kFar, -kFar};
-  engine::Vector2 cam_pos_max{kFar, kFar};
-  float pinch_coe = 100;
 
   EmptyDelegate SceneClearStateCall;
-  Vector3Delegate SceneDownCall;
-  IntVector3Delegate SceneHoldCall;
-  Vector3Delegate SceneUpCall;
-  Vector3Delegate SceneDragStartCall;
-  Vector3Delegate SceneDragUpdateCall;
-  Vector3Delegate SceneDragStopCall;
-  Vector3Delegate SceneClickCall;
   EmptyDelegate SceneZoomStartCall;
-  EmptyDelegate SceneZoomCall;
-  EmptyDelegate SceneZoomStopCall;
 
   float CamZoomMin() const { return cam_zoom_min_; }
   float CamZoomMax() const { return cam_zoom_max_; }
@@ -48,15 +32,11 @@ class WorldMapCamera : public TouchCamera {
 
   void ClearState() override;
   bool OnMouseWheel(engine::Vector2 pos, float delta) override;
-  bool OnOneFingerStart(engine::Vector2 pos) override;
   bool OnOneFingerUpdate(engine::Vector2, float) override { return true; }
-  bool OnOneFingerEnd(engine::Vector2 pos) override;
   bool OnDragStart(engine::Vector2 drag_start_pos, engine::Vector2 down_pos) override;
   bool OnDragUpdate(engine::Vector2 start, engine::Vector2 current) override;
-  bool OnDragStop(engine::Vector2 pos) override;
   bool OnPinchStart(engine::Vector2 center, float distance) override;
   bool OnPinchUpdate(float distance) override;
-  bool OnPinchStop() override;
 
  protected:
   const char* WarnName() const override { return "WorldMapCamera"; }
@@ -66,18 +46,11 @@ class WorldMapCamera : public TouchCamera {
   // parallel to the ground or meets it behind the camera.
   std::optional<engine::Vector3> GroundPoint(engine::Vector2 screen) const;
   void Clamp();
-  template <class D, class... A>
-  void Report(const D& d, A... args) const {
-    if (d && Reporting()) d(args...);
-  }
 
   float cam_zoom_min_ = 8, cam_zoom_max_ = 15;
   engine::Plane ref_plane_{engine::Vector3(0, 1, 0), 0};
   engine::Plane min_plane_{engine::Vector3(0), 0};
   engine::Plane max_plane_{engine::Vector3(0), 0};
-  engine::Vector3 drag_start_pos_{0};
-  float pinch_distance_ = 0;
-  engine::Vector3 pinch_center_{0};
 };
 
 }  // namespace host
