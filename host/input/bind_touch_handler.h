@@ -65,6 +65,12 @@ void def_ref_callback_field(Cls& cls, const char* name, Delegate<Args...> T::*fi
 
 namespace host::script {
 
+// A member of a base class as a member of T, so that the bound class is Ref<T>.
+template <class T, class V, class B>
+V T::*MemberOf(V B::*member) {
+  return member;
+}
+
 // The operations every gesture camera (a TouchCamera bound as Ref<T>) shares.
 template <class T, class Cls>
 void def_touch_camera(Cls& cls) {
@@ -108,19 +114,28 @@ void def_touch_camera(Cls& cls) {
       .def_property_readonly(
           "camera_culling_mask", [](const Ref<T>& r) { return r.Live().camera_culling_mask; },
           "The layers drawn while the view is not blanked.");
-  def_ref_field(cls, "mouse_wheel_scale", &T::mouse_wheel_scale, "Zoom per unit of wheel.");
-  def_ref_field(cls, "PinchCoe", &T::pinch_coe, "Zoom per unit of normalised pinch distance.");
-  def_ref_callback_field(cls, "SceneDownCall", &T::SceneDownCall, "A finger was pressed.");
-  def_ref_callback_field(cls, "SceneHoldCall", &T::SceneHoldCall,
+  def_ref_field(cls, "mouse_wheel_scale", MemberOf<T>(&T::mouse_wheel_scale),
+                "Zoom per unit of wheel.");
+  def_ref_field(cls, "PinchCoe", MemberOf<T>(&T::pinch_coe),
+                "Zoom per unit of normalised pinch distance.");
+  def_ref_callback_field(cls, "SceneDownCall", MemberOf<T>(&T::SceneDownCall),
+                         "A finger was pressed.");
+  def_ref_callback_field(cls, "SceneHoldCall", MemberOf<T>(&T::SceneHoldCall),
                          "A finger is held: milliseconds since the press and position.");
-  def_ref_callback_field(cls, "SceneUpCall", &T::SceneUpCall, "Kept for scripts; not called.");
-  def_ref_callback_field(cls, "SceneDragStartCall", &T::SceneDragStartCall, "A drag started.");
-  def_ref_callback_field(cls, "SceneDragUpdateCall", &T::SceneDragUpdateCall, "A drag moved.");
-  def_ref_callback_field(cls, "SceneDragStopCall", &T::SceneDragStopCall, "A drag ended.");
-  def_ref_callback_field(cls, "SceneClickCall", &T::SceneClickCall,
+  def_ref_callback_field(cls, "SceneUpCall", MemberOf<T>(&T::SceneUpCall),
+                         "Kept for scripts; not called.");
+  def_ref_callback_field(cls, "SceneDragStartCall", MemberOf<T>(&T::SceneDragStartCall),
+                         "A drag started.");
+  def_ref_callback_field(cls, "SceneDragUpdateCall", MemberOf<T>(&T::SceneDragUpdateCall),
+                         "A drag moved.");
+  def_ref_callback_field(cls, "SceneDragStopCall", MemberOf<T>(&T::SceneDragStopCall),
+                         "A drag ended.");
+  def_ref_callback_field(cls, "SceneClickCall", MemberOf<T>(&T::SceneClickCall),
                          "A press was released without a drag.");
-  def_ref_callback_field(cls, "SceneZoomCall", &T::SceneZoomCall, "A zoom step was applied.");
-  def_ref_callback_field(cls, "SceneZoomStopCall", &T::SceneZoomStopCall, "A pinch ended.");
+  def_ref_callback_field(cls, "SceneZoomCall", MemberOf<T>(&T::SceneZoomCall),
+                         "A zoom step was applied.");
+  def_ref_callback_field(cls, "SceneZoomStopCall", MemberOf<T>(&T::SceneZoomStopCall),
+                         "A pinch ended.");
   AddComponentTouchHandlerKind<T>();
   ComponentTable::Instance().Register<T>(
       py::str(cls.attr("__name__")).template cast<std::string>());
