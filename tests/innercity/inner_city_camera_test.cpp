@@ -161,3 +161,15 @@ TEST_F(InnerCityCameraTest, WithoutACameraAZoomDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InnerCityCameraTest, TheInnerCityMarkerRemovesItselfOutsideTheEditor) {
+  auto* marker = engine::SceneManager::Instance().CreateGameObject("InnerCity");
+  marker->AddComponent<host::InnerCity>();
+  engine::WeakRef<engine::GameObject> ref(marker);
+  Frames(2);
+  EXPECT_FALSE(ref.Get());
+}
+
+}  // namespace

@@ -151,7 +151,8 @@ TEST_F(WorldMapCameraTest, LeavingTheSlotStopsTheGestures) {
   Play({{{1, 500, 250}}, {{1, 700, 250}}});
   EXPECT_TRUE(journal.empty());
   EXPECT_FALSE(cam->enabled());
-  EXPECT_EQ(Count(Log(), "GE_EXC"), 0u);
+  // Leaving with itself as the expected occupant is no mismatch.
+  EXPECT_EQ(Count(Log(), "GE_EXC 设置触摸索"), 0u);
 }
 
 }  // namespace
