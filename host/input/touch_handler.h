@@ -80,6 +80,8 @@ class TouchHandlerRef {
     return h ? h->Identity() : nullptr;
   }
   explicit operator bool() const { return Get() != nullptr; }
+  // Nothing was ever referred to (a receiver that is gone still counts as referred to).
+  bool empty() const { return handler_ == nullptr; }
   bool operator==(const TouchHandlerRef& o) const { return Identity() == o.Identity(); }
 
  private:

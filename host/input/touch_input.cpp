@@ -131,7 +131,9 @@ bool TouchInput::Dispatch(TouchHandlerFunction function, engine::Vector2 v1, eng
                           float number) {
   if (static_cast<int>(function) < 0 || static_cast<int>(function) > 9) return false;
   Shared& s = shared();
-  if (s.monopoly_handler) {
+  if (!s.monopoly_handler.empty()) {
+    // An owner that is gone takes the rest of its gesture with it: handing the middle of a
+    // gesture to another receiver would give it a drag it never saw start.
     TouchHandlerRef owner = s.monopoly_handler;
     if (TouchHandler* h = owner.Get()) SafeCall(*h, function, v1, v2, number);
     return false;

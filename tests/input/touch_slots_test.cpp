@@ -91,6 +91,20 @@ TEST_F(TouchSlots, DestroyedOrGoneReceiversAreSkippedNeverCalled) {
   EXPECT_EQ(journal, (std::vector<std::string>{"gone:start(100,100)", "after:start(100,100)"}));
 }
 
+TEST_F(TouchSlots, AGestureWhoseOwnerIsDestroyedGoesToNobodyUntilReleased) {
+  gctest::Recorder next("next", journal);
+  auto* go = engine::SceneManager::Instance().CreateGameObject("owner");
+  auto* owner = go->AddComponent<SceneReceiver>(journal);
+  TouchInput::SetHandlerEx(TouchHandlerRef::Of(owner), 0, nullptr);
+  TouchInput::SetHandlerEx(Borrow(next), 1, nullptr);
+  Play({{{1, 100, 100}}, {{1, 200, 100}}});
+  engine::SceneManager::Instance().Destroy(go);
+  Play({{{1, 300, 100}}, {{1, 300, 100, kUp}}, {}, {{2, 10, 10}}});
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"scene:start(100,100)", "scene:dragstart(200,100;100,100)",
+                                      "next:start(10,10)"}));
+}
+
 class Failing : public gctest::Recorder {
  public:
   using Recorder::Recorder;
