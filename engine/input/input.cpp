@@ -12,6 +12,7 @@ Input& Input::Instance() {
 void Input::Reset() {
   std::lock_guard lk(mu_);
   pending_.clear();
+  queued_.clear();
   held_.clear();
   down_.clear();
   up_.clear();
@@ -50,11 +51,27 @@ void Input::InjectMouse(Vector2 position, float wheel, int button, bool button_d
   pending_.push_back(e);
 }
 
+void Input::QueueTouch(int frames_ahead, int finger_id, Vector2 position, TouchPhase phase) {
+  std::lock_guard lk(mu_);
+  Event e{Event::kTouch};
+  e.id = finger_id;
+  e.pos = position;
+  e.phase = phase;
+  queued_[samples_ + (frames_ahead < 0 ? 0 : frames_ahead)].push_back(e);
+}
+
 void Input::Sample() {
   std::vector<Event> events;
   {
     std::lock_guard lk(mu_);
-    events.swap(pending_);
+    auto due = queued_.find(samples_);
+    if (due != queued_.end()) {
+      events = std::move(due->second);
+      queued_.erase(due);
+    }
+    ++samples_;
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
   }
   down_.clear();
   up_.clear();

@@ -2,6 +2,8 @@
 // injected since the last frame (by the platform, the headless player or a test).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -33,6 +35,9 @@ class Input {
   void InjectKey(KeyCode key, bool down);
   void InjectTouch(int finger_id, Vector2 position, TouchPhase phase);
   void InjectMouse(Vector2 position, float wheel = 0, int button = -1, bool button_down = false);
+  // A touch that takes effect at the sample frames_ahead samples from now (0: the next one),
+  // so that a finger sequence can be queued frame by frame in advance.
+  void QueueTouch(int frames_ahead, int finger_id, Vector2 position, TouchPhase phase);
 
   // Called by the player at the start of each frame.
   void Sample();
@@ -62,6 +67,8 @@ class Input {
   };
   std::mutex mu_;
   std::vector<Event> pending_;
+  std::map<int64_t, std::vector<Event>> queued_;  // by sample number
+  int64_t samples_ = 0;
   std::set<KeyCode> held_, down_, up_;
   std::set<int> mouse_held_, mouse_down_, mouse_up_;
   std::vector<Touch> touches_;

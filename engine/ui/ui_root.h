@@ -2,6 +2,8 @@
 // design resolution, with the stage switch that lets touches reach the UI at all.
 #pragma once
 
+#include <functional>
+
 #include "engine/ui/g_component.h"
 
 namespace engine::ui {
@@ -18,7 +20,14 @@ class UIRoot : public GComponent {
   int designHeight() const { return design_height_; }
 
   // Touches reach the UI only while the stage is on.
-  void SetStageOn(bool on) { stage_on_ = on; }
+  void SetStageOn(bool on) {
+    stage_on_ = on;
+    if (stage_listener_) stage_listener_(on);
+  }
+  // Told of every stage switch (the touch input seats the stage in its first slot).
+  void SetStageListener(std::function<void(bool)> listener) {
+    stage_listener_ = std::move(listener);
+  }
   bool stageOn() const { return stage_on_; }
 
   // Screen pixels (origin bottom left, as touches come) to UI root units (origin top left).
@@ -42,6 +51,7 @@ class UIRoot : public GComponent {
   float scale_ = 1;
   int design_width_ = 0, design_height_ = 0;
   bool stage_on_ = false;
+  std::function<void(bool)> stage_listener_;
 };
 
 }  // namespace engine::ui

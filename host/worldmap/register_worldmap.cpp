@@ -1,12 +1,16 @@
 #include "host/frame/host_modules.h"
 #include "host/script/script_bindings.h"
+#include "host/worldmap/world_map_camera.h"
 
 namespace host {
 
 void bind_worldmap(pybind11::module_& m);
+void bind_world_map_camera(pybind11::module_& m);
 
 void RegisterWorldMap(HostModules& modules) {
   AddScriptBinder(modules, &bind_worldmap);
+  AddScriptBinder(modules, &bind_world_map_camera);
+  modules.AddComponent<WorldMapCamera>("WorldMapCamera");
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "host/script/gc_python.h"
 #include "tests/support/modules_fixture.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/text_count.h"
 
 namespace gctest {
 
@@ -69,10 +70,7 @@ class PythonFixture : public PlayerFixture {
   }
   std::string Log() const { return data.Exists("gc_output.txt") ? data.Read("gc_output.txt") : ""; }
   static size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
-      ++n;
-    return n;
+    return CountIn(text, what);
   }
 
  private:
