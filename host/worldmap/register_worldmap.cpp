@@ -4,9 +4,11 @@
 namespace host {
 
 void bind_worldmap(pybind11::module_& m);
+void bind_labels(pybind11::module_& m);
 
 void RegisterWorldMap(HostModules& modules) {
   AddScriptBinder(modules, &bind_worldmap);
+  AddScriptBinder(modules, &bind_labels);
 }
 
 }  // namespace host
