@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/counting_new.h"
 #include "bench/ratio_report.h"
 #include "bench/script_rig.h"
 #include "engine/core/component.h"
@@ -19,22 +20,6 @@
 #include "engine/core/scene.h"
 #include "host/frame/gc_time.h"
 #include "host/script/delegate_bridge.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -132,8 +117,8 @@ struct FrameRig {
 };
 
 void CountAllocations(benchmark::State& state, long before) {
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(gcbench::AllocationCount() - before) /
+                                       static_cast<double>(state.iterations());
 }
 
 void BM_WholeFrame(benchmark::State& state) {
@@ -145,7 +130,7 @@ void BM_WholeFrame(benchmark::State& state) {
   for (int i = 0; i < kComponents; ++i) sm.CreateGameObject("Unit", root)->AddComponent<Spinner>();
   root->AddComponent<ClockDrive>();
   for (int i = 0; i < 10; ++i) rig.player->Step();  // past every component's start
-  long before = g_allocations.load();
+  long before = gcbench::AllocationCount();
   for (auto _ : state) rig.player->Step();
   CountAllocations(state, before);
   sm.Destroy(root);
@@ -162,7 +147,7 @@ void BM_HostFramePath(benchmark::State& state) {
     rig.player->manualClock()->AdvanceMillis(16);
     t.Update();
   }
-  long before = g_allocations.load();
+  long before = gcbench::AllocationCount();
   for (auto _ : state) {
     rig.player->manualClock()->AdvanceMillis(16);
     t.Update();

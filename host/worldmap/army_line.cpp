@@ -184,31 +184,36 @@ void ArmyLine::InitTroop() {
     label->transform().SetPosition(troop->transform().position() + m.UIOffset);
     ui_panel = label->GetComponent<engine::ui::UIPanel>();
     if (ui_panel) ui_panel->SetSortingOrder(m.ArmyLineUISortingOrder, true);
+    if (engine::ui::GComponent* ui = ui_panel ? ui_panel->ui() : nullptr) {
+      engine::ui::GObject* title = engine::ui::FindChildInDepth(*ui, "title");
+      title_text = title ? title->asTextField() : nullptr;
+      time_progress = dynamic_cast<engine::ui::GProgressBar*>(
+          engine::ui::FindChildInDepth(*ui, "time_progress"));
+      panel_type = ui->GetController("panel_type");
+    }
   }
 }
 
 void ArmyLine::UpdateTime(bool force) {
-  if (!go_ui.GetLive() || hidden_all || !ui_panel) return;
+  // The second is checked first: the label's liveness lives in another allocation, a
+  // cache miss per line and frame.
   const int32_t now = ServerNow();
   if (!force && now == time_update_time) return;
+  if (!go_ui.GetLive() || hidden_all) return;
   time_update_time = now;
   // A late resync after arrival never shows a negative time.
   const int64_t remaining = std::max<int64_t>(0, static_cast<int64_t>(end_time) - now);
-  if (engine::ui::GComponent* ui = ui_panel->ui()) {
-    if (auto* o = engine::ui::FindChildInDepth(*ui, "title"))
-      if (auto* t = o->asTextField()) {
-        const std::string& text =
-            GridUIMgr::Instance().RemainingText(static_cast<int32_t>(remaining));
-        if (t->text() != text) t->SetText(text);
-      }
-    if (engine::ui::Controller* c = ui->GetController("panel_type"))
-      if (color_index >= 0 && color_index < c->pageCount()) c->SetSelectedIndex(color_index);
-    if (auto* bar = dynamic_cast<engine::ui::GProgressBar*>(
-            engine::ui::FindChildInDepth(*ui, "time_progress"))) {
-      const int64_t total = static_cast<int64_t>(end_time) - start_time;
-      const int64_t v = std::clamp<int64_t>((total - remaining) * 100 / total, 0, 100);
-      bar->set_value(static_cast<double>(v));
-    }
+  if (title_text) {
+    const std::string& text = GridUIMgr::Instance().RemainingText(static_cast<int32_t>(remaining));
+    if (title_text->text() != text) title_text->SetText(text);
+  }
+  if (panel_type && color_index >= 0 && color_index < panel_type->pageCount() &&
+      panel_type->selectedIndex() != color_index)
+    panel_type->SetSelectedIndex(color_index);
+  if (time_progress) {
+    const int64_t total = static_cast<int64_t>(end_time) - start_time;
+    const int64_t v = std::clamp<int64_t>((total - remaining) * 100 / total, 0, 100);
+    time_progress->set_value(static_cast<double>(v));
   }
   if (ArmyLineMgr::Instance().ArmyLineBattleEffectSeconds >= remaining) ShowArmyBattle();
 }
@@ -262,6 +267,9 @@ void ArmyLine::ClearArmyLine() {
   DestroyObject(go_troop);
   pass_renderer = remain_renderer = nullptr;
   ui_panel = nullptr;
+  title_text = nullptr;
+  time_progress = nullptr;
+  panel_type = nullptr;
 }
 
 void ArmyLine::Clear() {

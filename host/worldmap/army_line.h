@@ -12,7 +12,10 @@ class GameObject;
 class LineRenderer;
 namespace ui {
 class UIPanel;
-}
+class GTextField;
+class GProgressBar;
+class Controller;
+}  // namespace ui
 }  // namespace engine
 
 namespace host {
@@ -36,6 +39,10 @@ class ArmyLine {
   engine::LineRenderer* pass_renderer = nullptr;
   engine::LineRenderer* remain_renderer = nullptr;
   engine::ui::UIPanel* ui_panel = nullptr;
+  // The label's parts, looked up once when it is made.
+  engine::ui::GTextField* title_text = nullptr;
+  engine::ui::GProgressBar* time_progress = nullptr;
+  engine::ui::Controller* panel_type = nullptr;
   int32_t time_update_time = 0;
   float unscaled_time = 0;
   float distance = 0;

@@ -114,8 +114,7 @@ ArmyLine* ArmyLineMgr::Add(int64_t army_line_id) {
     line = army_line_pool.back();
     army_line_pool.pop_back();
   } else {
-    made_.push_back(std::make_unique<ArmyLine>());
-    line = made_.back().get();
+    line = &made_.emplace_back();
   }
   line->army_line_id = army_line_id;
   army_line_dict[army_line_id] = line;
@@ -251,8 +250,9 @@ engine::GameObject* ArmyLineMgr::GetDestinationGameObject() {
 
 engine::GameObject* ArmyLineMgr::GetUIGameObject(int32_t troop_index) {
   GridUIMgr& g = GridUIMgr::Instance();
+  // A scene root until its troop takes it: moving it out of the root's long child list
+  // would cost a search per label.
   engine::GameObject* go = engine::SceneManager::Instance().CreateGameObject("ArmyLineUI");
-  go->transform().SetParent(&ArmyLineRoot()->transform());
   g.Set3DUIFrontSortingLayer();
   auto* bb = go->AddComponent<Billboard>();
   bb->forward = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,7 +96,8 @@ class ArmyLineMgr {
   engine::GameObject* Instantiate(const std::map<int32_t, engine::WeakRef<engine::Prefab>>& from,
                                   int32_t index);
   engine::WeakRef<engine::GameObject> root_;
-  std::vector<std::unique_ptr<ArmyLine>> made_;
+  // Lines side by side in blocks (stable addresses): the per-frame pass walks them in order.
+  std::deque<ArmyLine> made_;
   std::vector<ArmyLine*> driven_;
 };
 

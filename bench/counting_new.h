@@ -1,0 +1,26 @@
+// Heap allocations counted by replacing operator new: include in exactly one source file of a
+// benchmark program; AllocationCount() gives the number made so far.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace gcbench {
+inline std::atomic<long> g_allocations{0};
+inline long AllocationCount() {
+  return g_allocations.load(std::memory_order_relaxed);
+}
+}  // namespace gcbench
+
+void* operator new(std::size_t n) {
+  gcbench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
