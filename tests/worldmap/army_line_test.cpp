@@ -3,6 +3,8 @@
 // battle effect, shared destination markers, selection and removal.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/game_object.h"
 #include "engine/render/line_renderer.h"
 #include "engine/ui/ui_kinds.h"
@@ -244,6 +246,27 @@ TEST_F(ArmyLineTest, StillLinesHaveNoTroopAndMoveOnlyOnResync) {
   ArmyLine* z = Line(2, 1, 1, 1, 1, 500, 0);
   EXPECT_EQ(z->end_time, z->start_time + 1);
   EXPECT_EQ(z->section, 1);
+}
+
+TEST_F(ArmyLineTest, OneFailingLineDoesNotStopTheOthers) {
+  // A line template whose travelled part has a single position: its split cannot be set.
+  MakeArchive("short.prefab.ab",
+              {{"short.prefab", R"({"name": "short", "components": [{"type": "LineRenderer"}],
+                  "children": [{"name": "pass", "components": [{"type": "LineRenderer",
+                                "fields": {"position_count": 1}}]}]})"}});
+  m.RegColorIndexPrefabId(3, Id("short.prefab.ab"));
+  ArmyLine* bad = m.Add(1);
+  bad->tx = 3;
+  bad->ty = 4;
+  bad->start_time = kNow;
+  bad->end_time = kNow + 100;
+  bad->color_index = 3;
+  EXPECT_THROW(bad->Reset(), std::out_of_range);
+  ArmyLine* good = Line(2, 0, 0, 3, 4, 0, 100, false);
+  const size_t errors = Log().size();
+  host::GCTime::Instance().SetServerUnixTime(kNow + 50);
+  ExpectNear(Split(good), Vector3(5, 0, 4));
+  EXPECT_GT(Log().size(), errors) << "the failing line's error is logged";
 }
 
 }  // namespace
