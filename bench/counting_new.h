@@ -9,6 +9,9 @@
 namespace gcbench {
 inline std::atomic<long> g_allocations{0};
 inline bool g_count_allocations = true;
+inline long AllocationCount() {
+  return g_allocations.load(std::memory_order_relaxed);
+}
 }  // namespace gcbench
 
 void* operator new(std::size_t n) {

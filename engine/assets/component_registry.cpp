@@ -93,6 +93,8 @@ std::vector<std::string> ComponentRegistry::TypeNames() const {
   return out;
 }
 
+void register_line_renderer();
+
 void register_assets_components() {
   ComponentRegistry::Instance().Register("Camera", [](const FieldReader& r) {
     auto c = std::make_unique<Camera>();
@@ -105,6 +107,7 @@ void register_assets_components() {
     c->cullingMask = r.Int("cullingMask", c->cullingMask);
     return std::unique_ptr<Component>(std::move(c));
   });
+  register_line_renderer();
 }
 
 }  // namespace engine

@@ -53,6 +53,9 @@ class Transform {
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+  // Turns the object so that its forward axis points at target and its up axis lies in the
+  // plane of forward and world_up; nothing when target is the object's own position.
+  void LookAt(Vector3 target, Vector3 world_up = Vector3(0, 1, 0));
 
   Transform* parent() const;
   // Re-parents the object; keep_world leaves its world position, rotation and scale. The

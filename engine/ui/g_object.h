@@ -93,6 +93,9 @@ class GObject : public engine::Object {
   // Three int64 values the host stores on an object (coded items).
   std::array<int64_t, 3> long_slots{};
   EventListener onClick;
+  // Drawing settings taken from the toolkit's per-class settings when the object is built.
+  int sortingLayerID = 0;
+  std::string shader;
 
  private:
   friend class GComponent;

@@ -8,6 +8,8 @@
 
 #include "engine/core/json_number.h"
 #include "engine/core/resources.h"
+#include "engine/ui/display_settings.h"
+#include "engine/ui/ui_kinds.h"
 
 namespace engine::ui {
 
@@ -153,9 +155,10 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth) co
     obj = std::move(text);
   } else if (type == "image" || type == "graph") {
     obj = std::make_unique<GObject>();
-  } else {
+  } else if (!(obj = BuildKind(type, d))) {
     throw std::runtime_error("unknown object type \"" + type + "\"");
   }
+  ApplyDisplaySettings(*obj, type);
   obj->set_name(d.value("name", std::string()));
   obj->brother_name = d.value("brother_name", std::string());
   auto [x, y] = Pair(d, "xy");

@@ -5,10 +5,12 @@
 namespace host {
 
 void bind_innercity(pybind11::module_& m);
+void bind_innercity_labels(pybind11::module_& m);
 
 // The host's entry for the inner city: its camera, building labels and road tween.
 void RegisterInnerCity(HostModules& modules) {
   AddScriptBinder(modules, &bind_innercity);
+  AddScriptBinder(modules, &bind_innercity_labels);
   modules.AddComponent<InnerCityCamera>("InnerCityCamera");
   modules.AddComponent<InnerCity>("InnerCity");
 }

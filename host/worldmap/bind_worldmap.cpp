@@ -5,10 +5,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/ui/g_component.h"
+#include "host/presentation/bind_properties.h"
 #include "host/script/bind_support.h"
 #include "host/script/script_ref.h"
 #include "host/worldmap/grid_editor_mgr.h"
 #include "host/worldmap/grid_object.h"
+#include "host/worldmap/grid_ui_mgr.h"
 #include "host/worldmap/rect_iter.h"
 #include "host/worldmap/screen_mgr.h"
 #include "host/worldmap/view_mgr.h"
@@ -24,8 +27,7 @@ constexpr auto kRef = py::return_value_policy::reference;
 namespace {
 
 py::object GameObjectToScript(engine::GameObject* go) {
-  if (!go) return py::none();
-  return py::cast(Ref<engine::GameObject>{go});
+  return script::GameObjectOrNone(go);
 }
 
 void BindCamera(py::module_& m) {
@@ -182,9 +184,10 @@ void BindScreenAndViews(py::module_& m) {
        "AddGridUI",
        [](View& self, int32_t x, int32_t y, int32_t id, int32_t dx, int32_t dz, int32_t end_time,
           int32_t order) -> py::object {
-         // The label's UI component comes with the label layer.
-         self.AddGridUI(x, y, id, dx, dz, end_time, order);
-         return py::none();
+         GridUI* ui = self.AddGridUI(x, y, id, dx, dz, end_time, order);
+         engine::ui::GComponent* com = ui ? ui->UI() : nullptr;
+         if (!com) return py::none();
+         return py::cast(Ref<engine::ui::GObject>{com});
        },
        "Places a label on a tile; its UI component, or None.")
       .def("RemoveGridUI", &View::RemoveGridUI, "Removes a tile's label of a UI component.")

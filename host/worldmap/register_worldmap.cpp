@@ -6,11 +6,13 @@ namespace host {
 
 void bind_worldmap(pybind11::module_& m);
 void bind_world_map_camera(pybind11::module_& m);
+void bind_labels(pybind11::module_& m);
 
 void RegisterWorldMap(HostModules& modules) {
   AddScriptBinder(modules, &bind_worldmap);
   AddScriptBinder(modules, &bind_world_map_camera);
   modules.AddComponent<WorldMapCamera>("WorldMapCamera");
+  AddScriptBinder(modules, &bind_labels);
 }
 
 }  // namespace host

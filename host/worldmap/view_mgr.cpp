@@ -5,6 +5,7 @@
 #include "host/frame/gc_help.h"
 #include "host/frame/gc_io.h"
 #include "host/worldmap/grid_object.h"
+#include "host/worldmap/grid_ui_mgr.h"
 #include "host/worldmap/pooled.h"
 #include "host/worldmap/world_map_mgr.h"
 
@@ -29,6 +30,8 @@ GridUI* View::AddGridUI(int32_t grid_x, int32_t grid_y, int32_t ui_component_str
                                "," + Name(ui_component_string_id) + ")");
     return nullptr;
   }
+  // The map's own label pool serves views unless another one was set.
+  if (!ViewMgr::Instance().grid_ui_link) GridUIMgr::Instance();
   GridUILink* link = ViewMgr::Instance().grid_ui_link;
   if (!link) {
     GCIO::Instance().WriteLine("GE_EXC View::AddGridUI no grid ui pool(" + Tile(grid_x, grid_y) +

@@ -1,0 +1,81 @@
+// One army's march line: the travelled and remaining line parts, the troop gliding between
+// server-time resyncs, its countdown label, selection marker and the battle effect at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/object.h"
+#include "engine/math/types.h"
+
+namespace engine {
+class GameObject;
+class LineRenderer;
+namespace ui {
+class UIPanel;
+class GTextField;
+class GProgressBar;
+class Controller;
+}  // namespace ui
+}  // namespace engine
+
+namespace host {
+
+class ArmyLine {
+ public:
+  int64_t army_line_id = 0;
+  int32_t fx = 0, fy = 0, tx = 0, ty = 0;
+  int32_t start_time = 0, end_time = 0;
+  float to_z = 0, to_x = 0;
+  float sin_value = 0, cos_value = 0;
+  bool need_update_line = false;
+  int32_t role_id = 0;
+  int32_t color_index = 0;
+  int32_t troop_index = 0;
+  int32_t show_battle_id = 0;
+  bool hidden_line = false, hidden_target = false, hidden_troop = false, hidden_all = false;
+  bool can_select = true;
+  engine::WeakRef<engine::GameObject> go_line_pass, go_line_remain, go_troop, go_select, go_battle,
+      go_ui;
+  engine::LineRenderer* pass_renderer = nullptr;
+  engine::LineRenderer* remain_renderer = nullptr;
+  engine::ui::UIPanel* ui_panel = nullptr;
+  // The label's parts, looked up once when it is made.
+  engine::ui::GTextField* title_text = nullptr;
+  engine::ui::GProgressBar* time_progress = nullptr;
+  engine::ui::Controller* panel_type = nullptr;
+  int32_t time_update_time = 0;
+  float unscaled_time = 0;
+  float distance = 0;
+  int32_t section = 1;
+  float section_update_interval = 0;
+  int32_t section_update_time = 0;
+  bool is_update = false;
+  engine::Vector3 pos_section_complete{0};
+  bool moving = false;
+  float move_speed = 0;
+
+  int64_t ArmyLineId() const { return army_line_id; }
+  engine::GameObject* TroopGameObject() const { return go_troop.GetLive(); }
+  int32_t GetArmyIndex() const { return static_cast<int32_t>((army_line_id >> 24) & 0xff); }
+
+  void Reset();
+  void Clear();
+  void ClearArmyLine();
+  void Update();
+  void OnSyncServerUnixTime();
+  void UpdateSelect(bool is_select);
+  void ShowArmyBattle();
+  void SetHiddenArmyline();
+
+  // Place in the manager's list of lines driven by the clock, -1 when not in it.
+  int32_t driven_index = -1;
+
+ private:
+  void UpdateLine(bool force);
+  void UpdateTroop();
+  void InitTroop();
+  void UpdateTime(bool force);
+  engine::Vector3 Target() const { return engine::Vector3(to_x, 0, to_z); }
+};
+
+}  // namespace host
