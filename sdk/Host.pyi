@@ -27,6 +27,85 @@ class AndroidSpecified:
     @staticmethod
     def GetOSBuildInfo(arg0: str) -> str: ...  # A text field of the system build information.
 
+class ArmyLine:
+    @property
+    def ArmyLineId(self) -> int: ...  # The line's id.
+    def Clear(self) -> None: ...  # Destroys the parts and stops the line.
+    def ClearArmyLine(self) -> None: ...  # Destroys the line parts, troop, marker and label.
+    def GetArmyIndex(self) -> int: ...  # Army index: byte 3 of the id.
+    def OnSyncServerUnixTime(self) -> None: ...  # Re-anchors the line on the server time.
+    def Reset(self) -> None: ...  # Builds the line from its fields and starts it.
+    def SetHiddenArmyline(self) -> None: ...  # Deactivates the line parts and the label.
+    def ShowArmyBattle(self) -> None: ...  # Replaces the line by its battle effect.
+    @property
+    def TroopGameObject(self) -> Any: ...  # The troop's object, or None.
+    def Update(self) -> None: ...  # Moves the line for this frame.
+    def UpdateSelect(self, arg0: bool) -> None: ...  # Shows the line selected or not.
+    can_select: bool
+    color_index: int
+    end_time: int
+    fx: int
+    fy: int
+    hidden_all: bool
+    hidden_line: bool
+    hidden_target: bool
+    hidden_troop: bool
+    need_update_line: bool
+    role_id: int
+    show_battle_id: int
+    start_time: int
+    troop_index: int
+    tx: int
+    ty: int
+
+class ArmyLineDestination:
+    def Alter(self, arg0: int) -> bool: ...  # Changes the count of lines heading there; False when its marker went.
+    @property
+    def count(self) -> int: ...
+    @property
+    def tx(self) -> int: ...
+    @property
+    def ty(self) -> int: ...
+
+class ArmyLineMgr:
+    def Add(self, arg0: int) -> ArmyLine: ...  # A line under the id, to fill and reset.
+    def AlterDestination(self, arg0: int, arg1: int) -> None: ...  # Counts one more line heading for a tile.
+    ArmyLineBattleEffectSeconds: int  # Seconds before arrival at which the battle effect shows.
+    @property
+    def ArmyLineRoot(self) -> Any: ...  # Parent object of all line parts.
+    ArmyLineUISelectSortingOrder: int  # Label sorting order while selected.
+    ArmyLineUISortingOrder: int  # Label sorting order.
+    def CancelSelectArmyLine(self) -> None: ...  # Clears the selection.
+    def GetArmyLine(self, arg0: int) -> ArmyLine: ...  # The line of the id, or None.
+    def GetArmyLineByTroopGameObject(self, arg0: Any) -> ArmyLine: ...  # The line whose troop is the object, or None.
+    def GetBattleGameObject(self, *args: Any) -> Any: ...  # A new battle effect, or None.
+    def GetDestinationGameObject(self, *args: Any) -> Any: ...  # A new destination marker, or None.
+    def GetLineGameObject(self, *args: Any) -> Any: ...  # A new line object of a colour index, or None.
+    def GetSelectTroopGameObject(self, *args: Any) -> Any: ...  # A new selection marker, or None.
+    def GetTroopGameObject(self, *args: Any) -> Any: ...  # A new troop of a troop index, or None.
+    def GetTroopLayerMask(self, arg0: int) -> int: ...  # The engine layer of a troop index.
+    def GetUIGameObject(self, *args: Any) -> Any: ...  # A new troop label for a troop index.
+    def Init(self, arg0: int) -> None: ...  # Registers the destination marker template.
+    Instance: ArmyLineMgr  # The one instance, made on first use.
+    def IsSelectArmyLine(self, arg0: ArmyLine) -> bool: ...  # Whether the line is selected.
+    def RegBattleIndexPrefabId(self, arg0: int, arg1: int) -> None: ...  # Registers a battle effect template.
+    def RegColorIndexPrefabId(self, arg0: int, arg1: int) -> None: ...  # Registers a line template for a colour index.
+    def RegSelectTroopIndexPrefabId(self, arg0: int, arg1: int) -> None: ...  # Registers a selection marker template for a colour index.
+    def RegTroopPrefabId(self, arg0: int, arg1: int, arg2: int) -> None: ...  # Registers a troop template and its layer.
+    def Remove(self, arg0: int) -> None: ...  # Removes the line of the id.
+    def SelectArmyLine(self, arg0: int) -> None: ...  # Selects the line of the id.
+    def SelectArmyLineByRoleIdArmyIndex(self, arg0: int, arg1: int) -> None: ...  # Selects the first line of a role and army index, now or when reset.
+    def SelectArmyLineByTroopGameObject(self, arg0: Any) -> ArmyLine: ...  # Shows the line of a troop selected, or None when it cannot be.
+    @staticmethod
+    def SetLayer(arg0: Any, arg1: int) -> None: ...  # Sets the engine layer of an object and all its descendants.
+    ShowDestination: bool  # Whether markers are made.
+    UIComponent: str  # UI component of the troop label.
+    UIOffset: Engine.Vector3  # Label position relative to the troop.
+    UIPackage: str  # UI package of the troop label.
+    isShowBackBtn: bool
+    isShowFastBtn: bool
+    select_army_line_id: int  # Id of the selected line.
+
 class Asset:
     def __eq__(self, other: object) -> bool: ...
     @property
@@ -164,6 +243,15 @@ class BaseHelp:
     def GetSubDir(arg0: str, arg1: int) -> str: ...  # Drops the leading path element a number of times.
     @staticmethod
     def ScanPath(arg0: str, arg1: Any, arg2: Any) -> None: ...  # Walks a folder, calling a handler per file and per folder.
+
+class Billboard:
+    def SetCustomRotation(self, arg0: Engine.Quaternion) -> None: ...  # Uses this rotation instead of the shared one.
+    @staticmethod
+    def SetTargetRotation(arg0: Engine.Quaternion) -> None: ...  # Sets the rotation shared by all billboards.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    forward: bool  # Face along the rotation.
+    once: bool  # Turn once, then remove the component.
 
 class ByteArrayParamDelegate:
     def __init__(self, callback: Union[ByteArrayParamDelegate, Callable[[GCByteArray], None], None] = ...) -> None: ...
@@ -942,6 +1030,130 @@ class GridObjectPos:
     def __hash__(self) -> int: ...
     def __ne__(self, other: object) -> bool: ...
 
+class GridUI:
+    def CallPerSecond(self) -> None: ...  # Refreshes the countdown text.
+    def Clear(self) -> None: ...  # Parks the label and ends its countdown.
+    def Reset(self, arg0: int, arg1: int, arg2: float, arg3: float, arg4: int, arg5: int) -> None: ...  # Places the label on a tile with an offset and end time.
+    @staticmethod
+    def SetLayer(arg0: Any, arg1: int) -> None: ...  # Sets the engine layer of an object and all its descendants.
+    @property
+    def UI(self) -> Any: ...  # The label's UI component.
+    @property
+    def UIComponentStringID(self) -> int: ...  # String id of the label's UI component.
+    end_time: int
+    @property
+    def go(self) -> Any: ...  # The label's object.
+    grid_x: int
+    grid_y: int
+
+class GridUIMgr:
+    def AddTimeGridUI(self, arg0: int, arg1: int, arg2: int, arg3: GridUI) -> None: ...  # Enters a label in the countdown table.
+    def BackGridUIToPool(self, arg0: GridUI) -> None: ...  # Parks a label in its pool.
+    def CallPerSecond(self) -> None: ...  # Advances every countdown.
+    CountDownFormatTemp: str  # Countdown format: {0} hours, {1} minutes, {2} seconds.
+    def GetGridUIFromPool(self, arg0: int, arg1: int, arg2: int, arg3: float, arg4: float, arg5: int, arg6: int) -> GridUI: ...  # An idle or new label of a UI component, placed on a tile.
+    GridUIPackageName: str  # UI package of all labels.
+    @property
+    def GridUIRoot(self) -> Any: ...  # Parent object of all labels.
+    ImageFrontSortingLayerID: int  # Front sorting layer of images.
+    ImageShaderName: str  # Image shader while labels are built.
+    ImageSortingLayerID: int  # Sorting layer of images.
+    Instance: GridUIMgr  # The one instance, made on first use.
+    Layer: int  # Engine layer of every label.
+    RemainingTimeName: str  # Name of the countdown text child.
+    def RemoveTimeGridUI(self, arg0: int, arg1: int, arg2: int, arg3: GridUI) -> None: ...  # Takes a label out of the countdown table.
+    def Revert3DUISortingLayer(self) -> None: ...  # UI built from now on lands in the default sorting layer.
+    @property
+    def Rotation(self) -> Engine.Quaternion: ...  # Rotation of every new label.
+    def Set3DUIFrontSortingLayer(self) -> None: ...  # UI built from now on lands in the front world sorting layers.
+    def Set3DUISortingLayer(self) -> None: ...  # UI built from now on lands in the world sorting layers.
+    TextFieldFrontSortingLayerID: int  # Front sorting layer of text fields.
+    TextFieldSortingLayerID: int  # Sorting layer of text fields.
+
+class InnerCityCamera:
+    def AddCullingMask(self, arg0: int) -> None: ...  # Draws the layer (index mod 32).
+    CamPosMax: Engine.Vector2  # Largest allowed camera position (x, y).
+    CamPosMin: Engine.Vector2  # Smallest allowed camera position (x, y).
+    CamZoomMax: float  # Largest orthographic size.
+    CamZoomMin: float  # Smallest orthographic size.
+    CameraOrthographicSize: float  # The camera's size (0 without one); setting recomputes the allowed positions.
+    DragGameObject: Any  # While set, drags do not move the camera.
+    def FocusGameObject(self, arg0: Any, arg1: float) -> None: ...  # Follows a scene object for that many seconds (negative: MaxLockTime).
+    def GetCamera(self) -> Any: ...  # The engine camera on the same scene object.
+    def IsFocusGameObject(self) -> bool: ...  # Whether an object is being followed.
+    def LockSceneEventIndex(self, arg0: int) -> None: ...  # Locks one reason to silence the reports to scripts.
+    MaxLockTime: float  # Focus time used for a negative time.
+    PinchCoe: float  # Zoom per unit of normalised pinch distance.
+    def RemoveCullingMask(self, arg0: int) -> None: ...  # Stops drawing the layer (index mod 32).
+    SceneClickCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A press was released without a drag.
+    SceneDownCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A finger was pressed.
+    SceneDragStartCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A drag started.
+    SceneDragStopCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A drag ended.
+    SceneDragUpdateCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A drag moved.
+    @property
+    def SceneEventLock(self) -> GCLock: ...  # The lock that silences the reports to scripts.
+    SceneHoldCall: _Callback[IntVector3Delegate, Callable[[int, Engine.Vector3], None]] = ...  # A finger is held: milliseconds since the press and position.
+    SceneUpCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # Kept for scripts; not called.
+    SceneZoomCall: _Callback[EmptyDelegate, Callable[[], None]] = ...  # A zoom step was applied.
+    SceneZoomStopCall: _Callback[EmptyDelegate, Callable[[], None]] = ...  # A pinch ended.
+    def SetShowAll(self, arg0: bool, arg1: int) -> None: ...  # Unlocks (true) or locks (false) one reason to draw nothing.
+    def SetUse(self, arg0: bool) -> None: ...  # Enables the camera and takes the touch slot, or disables it and leaves the slot.
+    @property
+    def ShowAllLock(self) -> GCLock: ...  # The lock that blanks the view.
+    def StopFocusGameObject(self) -> None: ...  # Ends the focus at once.
+    TOUCH_HANDLER_INDEX: int
+    def UnlockSceneEventIndex(self, arg0: int) -> None: ...  # Unlocks one reason to silence the reports to scripts.
+    def UpdatePosition(self, arg0: Engine.Vector3) -> None: ...  # Moves the camera there and keeps the view inside the area.
+    def Zoom(self, arg0: Engine.Vector2, arg1: float) -> bool: ...  # One size step about a screen point (positive zooms in).
+    cam_pos_max: Engine.Vector2  # Upper corner of the area the view stays in.
+    cam_pos_min: Engine.Vector2  # Lower corner of the area the view stays in.
+    @property
+    def camera_culling_mask(self) -> int: ...  # The layers drawn while the view is not blanked.
+    drag_start_distance_ratio: float  # Kept for scripts; not read.
+    mouse_wheel_scale: float  # Zoom per unit of wheel.
+    screen_ratio: float  # Screen width over height, from start.
+
+class InnerCityUI:
+    def CallPerSecond(self) -> None: ...  # Refreshes the countdown texts.
+    def Clear(self) -> None: ...  # Parks and hides the label, values zeroed.
+    def Destroy(self) -> None: ...  # Destroys the label's object.
+    def Reset(self) -> None: ...  # Applies the properties and starts the countdown.
+    def SetGOParent(self, arg0: Any) -> None: ...  # Makes the label a child of an object.
+    @property
+    def UI(self) -> Any: ...  # The label's UI component.
+    @property
+    def UIComponentStringID(self) -> int: ...  # String id of the UI component.
+    @property
+    def UIGO(self) -> Any: ...  # The label's object.
+    dx10000: int  # X offset in scene units x 10000.
+    dy10000: int  # Y offset in scene units x 10000.
+    end_time: int  # Server time the countdown ends, 0 = none.
+    grid_x: float  # Anchor x.
+    grid_y: float  # Anchor y.
+    left: int  # A number kept for scripts.
+    scale_value10000: int  # Uniform scale x 10000.
+    sorting_order: int  # UI sorting order.
+    top: int  # A number kept for scripts.
+
+class InnerCityUIMgr:
+    def AddInnerCityUI(self, arg0: int, arg1: int) -> InnerCityUI: ...  # A pooled label filed under an entity and component, or None when in use.
+    def BackInnerCityUIToPool(self, arg0: InnerCityUI) -> None: ...  # Clears a label and pools it.
+    def CallPerSecond(self) -> None: ...  # Advances every countdown.
+    CountDownFormatTemp: str  # Countdown format: {0} hours, {1} minutes, {2} seconds.
+    def CreateInnerCityUI(self, arg0: int, arg1: int) -> InnerCityUI: ...  # A new unpooled label filed under an entity and component, or None.
+    def DestroyInnerCityUI(self, arg0: int, arg1: int) -> None: ...  # Unfiles a label and destroys it.
+    def GetInnerCityUIFromPool(self, arg0: int) -> InnerCityUI: ...  # An idle or new label of a component, reset.
+    @staticmethod
+    def GridObjectToKey(arg0: int, arg1: int) -> int: ...  # The entity key of an entity and component.
+    ImageShaderName: str  # Image shader while labels are built.
+    InnerCityUIPackageName: str  # UI package of all labels.
+    @property
+    def InnerCityUIRoot(self) -> Any: ...  # Parent object of new labels.
+    InnerGridCount: int  # A number kept for scripts.
+    Instance: InnerCityUIMgr  # The one instance, made on first use.
+    def RemoveAllUI(self) -> None: ...  # Gives every filed label back.
+    def RemoveInnerCityUI(self, arg0: int, arg1: int) -> None: ...  # Unfiles a label and gives it back.
+
 class IntParamDelegate:
     def __init__(self, callback: Union[IntParamDelegate, Callable[[int], None], None] = ...) -> None: ...
     def __add__(self, callback: Union[IntParamDelegate, Callable[[int], None], None]) -> IntParamDelegate: ...
@@ -1038,6 +1250,14 @@ class OSWrapper:
     Instance: OSWrapper  # The one instance, made on first use.
     @property
     def os_impl(self) -> OSImpl: ...  # The platform implementation; None before Init.
+
+class PatchSpaceAlign:
+    def AddWidthInfo(self, arg0: int, arg1: int) -> None: ...  # Appends a width table entry (ascending character codes).
+    def GetStringWidth(self, arg0: str) -> int: ...  # Width of a text over its UTF-16 units.
+    def GetUCharWidth(self, arg0: int) -> int: ...  # Width of a character code.
+    def Init(self, arg0: int) -> None: ...  # Caches runs of 0 to size - 1 spaces.
+    def InstallHooks(self) -> None: ...  # Lets the rich-text parser call the alignment.
+    Instance: PatchSpaceAlign  # The one instance, made on first use.
 
 class Prefab:
     def Instantiate(self, parent: Any = ...) -> Any: ...  # Makes a scene object from the template.
@@ -1170,6 +1390,68 @@ class TextureType:
     def __hash__(self) -> int: ...
     def __ne__(self, other: object) -> bool: ...
 
+class TouchHandlerFunction:
+    OnMouseWheel: TouchHandlerFunction
+    OnOneFingerStart: TouchHandlerFunction
+    OnOneFingerUpdate: TouchHandlerFunction
+    OnOneFingerEnd: TouchHandlerFunction
+    OnDragStart: TouchHandlerFunction
+    OnDragUpdate: TouchHandlerFunction
+    OnDragStop: TouchHandlerFunction
+    OnPinchStart: TouchHandlerFunction
+    OnPinchUpdate: TouchHandlerFunction
+    OnPinchStop: TouchHandlerFunction
+    value: int
+    name: str
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __ne__(self, other: object) -> bool: ...
+
+class TouchInput:
+    @staticmethod
+    def GetHandler(arg0: int) -> Any: ...  # The receiver in a handler slot, or None.
+    @staticmethod
+    def GetMonopolyHandler() -> Any: ...  # The receiver that owns the current gesture, or None.
+    @staticmethod
+    def GetTouchLock() -> GCLock: ...  # The lock that stops all touch processing.
+    @staticmethod
+    def LockTouchIndex(arg0: int) -> None: ...  # Locks one reason to stop touch processing.
+    MAX_FINGER: int
+    MAX_HANDLER: int
+    @staticmethod
+    def QueueFinger(arg0: int, arg1: int, arg2: float, arg3: float, arg4: Engine.TouchPhase) -> None: ...  # Queues a finger event for the frame that many frames ahead (0: the next).
+    @staticmethod
+    def SetHandler(arg0: Any, arg1: int) -> None: ...  # Puts a receiver in a handler slot without the occupant check (warns).
+    @staticmethod
+    def SetHandlerEx(arg0: Any, arg1: int, arg2: Any) -> None: ...  # Puts a receiver in a handler slot, naming the occupant the caller expects.
+    @staticmethod
+    def SetInvalideState() -> None: ...  # Ignores touches until all fingers are lifted.
+    @staticmethod
+    def SetMonopolyHandler(arg0: Any) -> None: ...  # Clears the current gesture owner and makes the receiver the owner (or none).
+    @property
+    def TouchClickCnt(self) -> int: ...  # Grows in every frame that does not hold one and the same single finger.
+    @staticmethod
+    def UnlockTouchIndex(arg0: int) -> None: ...  # Unlocks one reason to stop touch processing.
+    drag_start_distance_ratio: float
+    new_finger_delegate: IntVector3Delegate
+    @property
+    def touch_state(self) -> TouchState: ...  # The gesture state.
+
+class TouchState:
+    none: TouchState
+    down: TouchState
+    dragging: TouchState
+    pinching: TouchState
+    value: int
+    name: str
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __ne__(self, other: object) -> bool: ...
+
 class UIPackage:
     @staticmethod
     def AddPackage(arg0: str) -> str: ...  # Loads a UI package and returns its name.
@@ -1228,6 +1510,42 @@ class ViewMgr:
     @property
     def ViewCnt(self) -> int: ...  # Number of open views.
 
+class WorldMapCamera:
+    def AddCullingMask(self, arg0: int) -> None: ...  # Draws the layer (index mod 32).
+    CamPosMax: Engine.Vector2  # Largest scene (x, z) of the camera.
+    CamPosMin: Engine.Vector2  # Smallest scene (x, z) of the camera.
+    CamZoomMax: float  # Highest camera height; setting moves the upper limit plane.
+    CamZoomMin: float  # Lowest camera height; setting moves the lower limit plane.
+    DragRatio: float  # 0: pan by ground points; else units per pixel.
+    def GetCamera(self) -> Any: ...  # The engine camera on the same scene object.
+    def LockSceneEventIndex(self, arg0: int) -> None: ...  # Locks one reason to silence the reports to scripts.
+    PinchCoe: float  # Zoom per unit of normalised pinch distance.
+    def RemoveCullingMask(self, arg0: int) -> None: ...  # Stops drawing the layer (index mod 32).
+    SceneClearStateCall: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Told when the touch system drops the camera's gesture.
+    SceneClickCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A press was released without a drag.
+    SceneDownCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A finger was pressed.
+    SceneDragStartCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A drag started.
+    SceneDragStopCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A drag ended.
+    SceneDragUpdateCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # A drag moved.
+    @property
+    def SceneEventLock(self) -> GCLock: ...  # The lock that silences the reports to scripts.
+    SceneHoldCall: _Callback[IntVector3Delegate, Callable[[int, Engine.Vector3], None]] = ...  # A finger is held: milliseconds since the press and position.
+    SceneUpCall: _Callback[Vector3Delegate, Callable[[Engine.Vector3], None]] = ...  # Kept for scripts; not called.
+    SceneZoomCall: _Callback[EmptyDelegate, Callable[[], None]] = ...  # A zoom step was applied.
+    SceneZoomStartCall: _Callback[EmptyDelegate, Callable[[], None]] = ...  # A pinch started.
+    SceneZoomStopCall: _Callback[EmptyDelegate, Callable[[], None]] = ...  # A pinch ended.
+    def SetShowAll(self, arg0: bool, arg1: int) -> None: ...  # Unlocks (true) or locks (false) one reason to draw nothing.
+    def SetUse(self, arg0: bool) -> None: ...  # Enables the camera and takes the touch slot, or disables it and leaves the slot.
+    @property
+    def ShowAllLock(self) -> GCLock: ...  # The lock that blanks the view.
+    TOUCH_HANDLER_INDEX: int
+    def UnlockSceneEventIndex(self, arg0: int) -> None: ...  # Unlocks one reason to silence the reports to scripts.
+    def Zoom(self, arg0: Engine.Vector2, arg1: float) -> bool: ...  # One zoom step toward (< 0) or away from (> 0) the ground under a screen point.
+    @property
+    def camera_culling_mask(self) -> int: ...  # The layers drawn while the view is not blanked.
+    mouse_wheel_scale: float  # Zoom per unit of wheel.
+    pinch_scale: float  # Kept for scripts; not read.
+
 class WorldMapMgr:
     @property
     def DeviceHeightPointCnt(self) -> int: ...  # Measured screen height.
@@ -1267,4 +1585,5 @@ class WorldMapMgr:
     world_map_side_view_cnt: int
 
 def EventCallback0(callback: Any = ...) -> EmptyDelegate: ...  # A UI callback of no arguments made from a script callable.
+UIMake: Any
 def UnloadAsset(arg0: Any) -> None: ...  # Unloads an asset loaded from an archive.
