@@ -16,6 +16,17 @@ void FieldReader::Problem(const std::string& key, const char* expected) const {
   if (problems_) problems_->push_back("field '" + key + "' is not " + expected);
 }
 
+void FieldReader::ObjectRef(const std::string& key, std::function<void(GameObject*)> bind) const {
+  const nlohmann::json* v = Get(key);
+  if (!v) return;
+  auto path = v->is_object() ? v->find("ref") : v->end();
+  if (!v->is_object() || path == v->end() || !path->is_string()) {
+    Problem(key, "a reference {\"ref\": path}");
+    return;
+  }
+  if (refs_) refs_->push_back(ObjectRefRequest{key, path->get<std::string>(), std::move(bind)});
+}
+
 bool FieldReader::Has(const std::string& key) const {
   return Get(key) != nullptr;
 }
