@@ -1,5 +1,6 @@
 #include "host/frame/host_modules.h"
 #include "host/script/script_bindings.h"
+#include "host/worldmap/world_map_preview.h"
 
 namespace host {
 
@@ -7,6 +8,8 @@ void bind_worldmap(pybind11::module_& m);
 
 void RegisterWorldMap(HostModules& modules) {
   AddScriptBinder(modules, &bind_worldmap);
+  modules.AddComponent<WorldMapPreviewConfig>("WorldMapPreviewConfig");
+  modules.AddComponent<WorldMapText>("WorldMapText");
 }
 
 }  // namespace host
