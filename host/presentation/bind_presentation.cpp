@@ -24,24 +24,6 @@ using script::Ref;
 
 namespace {
 
-// A callback field of a component, reached through the liveness check; the replaced
-// script callables are released.
-template <class T, class... Args, class Cls>
-void def_component_callback(Cls& cls, const char* name, Delegate<Args...> T::*field,
-                            const char* doc) {
-  cls.def_property(
-      name, [field](const Ref<T>& r) { return script::DelegateValue<Args...>{r.Live().*field}; },
-      [field](const Ref<T>& r, py::object v) {
-        Delegate<Args...> now =
-            script::ToDelegate<Args...>(v, script::DelegateKind<Delegate<Args...>>::name);
-        T& c = r.Live();
-        Delegate<Args...> old = std::move(c.*field);
-        c.*field = now;
-        script::ReleaseReplaced(old, now);
-      },
-      doc);
-}
-
 template <class T>
 py::class_<Ref<T>> Component(py::module_& m, const char* name) {
   script::ComponentTable::Instance().Register<T>(name);
@@ -191,8 +173,8 @@ void BindUIAnimation(py::module_& m) {
           "Registers a timeline expected to last seconds; returns its number.");
 
   auto ev = Component<GCAnimationEvent>(m, "GCAnimationEvent");
-  def_component_callback(ev, "event_callback", &GCAnimationEvent::event_callback,
-                         "Called with the animation event's int.");
+  script::def_ref_callback(ev, "event_callback", &GCAnimationEvent::event_callback,
+                           "Called with the animation event's int.");
   ev.def(
       "InvokeInt", [](const Ref<GCAnimationEvent>& r, int32_t v) { r.Live().InvokeInt(v); },
       "Calls the callback with the value.");
