@@ -12,6 +12,7 @@
 #include "host/presentation/gc_sprite_animation_controller.h"
 #include "host/presentation/gc_sprite_visuals.h"
 #include "host/presentation/spine_visuals.h"
+#include "host/presentation/sprite_clip_asset.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/script_ref.h"
@@ -229,7 +230,17 @@ void BindSprites(py::module_& m) {
           "Registers an event under its clip and frame, replacing one there.")
       .def(
           "SetAlpha", [](const Ref<GCSpriteAnimation>& r, float a) { r.Live().SetAlpha(a); },
-          "Sets the alpha of every vertex colour.");
+          "Sets the alpha of every vertex colour.")
+      .def(
+          "LoadClips",
+          [](const Ref<GCSpriteAnimation>& r, const Ref<engine::AssetBundle>& ab,
+             const std::string& name) {
+            auto clips = LoadSpriteAnimationAsset(ab.Live(), name);
+            if (!clips) return false;
+            r.Live().sa_asset = std::move(clips);
+            return true;
+          },
+          "Takes the clips of a data asset of the archive; False with a warning if unreadable.");
 
   auto sc = Component<GCSpriteAnimationController>(m, "GCSpriteAnimationController");
   sc.def(

@@ -1,24 +1,19 @@
 #include "host/presentation/gc_animation.h"
 
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <vector>
 
+#include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "host/frame/gc_io.h"
+#include "host/presentation/float_text.h"
 
 namespace host {
 
 namespace {
-// Shortest text that reads back as the same float ("12", "0.5"), as the log shows times.
-std::string FloatText(float f) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, r.ptr);
-}
 
 void Warn(const std::string& what) {
   GCIO::Instance().WriteLine("GE_EXC [GCAnimation] " + what);
@@ -53,7 +48,7 @@ void GCAnimation::OnCreate() {
 
 void GCAnimation::AdjustTime(float time) {
   if (time <= 0 || time > max_lock_time) {
-    Warn("ResetMaxTime " + FloatText(time));
+    Warn("ResetMaxTime " + ShortFloatText(time));
     time = max_lock_time;
   }
   cur_remain_time = std::max(cur_remain_time, time + fix_time);
@@ -177,6 +172,18 @@ void GCAnimatorController::SetStringParam() {
 
 void GCAnimatorController::SetBoolParam() {
   if (engine::Animator* a = animator.GetLive()) a->SetBool(param, bool_value);
+}
+
+void GCAnimation::ReadFields(const engine::FieldReader& r) {
+  max_lock_time = r.Float("max_lock_time", max_lock_time);
+  fix_time = r.Float("fix_time", fix_time);
+}
+
+void GCAnimatorController::ReadFields(const engine::FieldReader& r) {
+  param = r.String("param", param);
+  int_value = r.Int("int_value", int_value);
+  float_value = r.Float("float_value", float_value);
+  bool_value = r.Bool("bool_value", bool_value);
 }
 
 }  // namespace host

@@ -13,6 +13,10 @@
 #include "host/frame/gc_lock.h"
 #include "host/presentation/gc_curve.h"
 
+namespace engine {
+class FieldReader;
+}
+
 namespace host {
 
 struct GCAnimationUIInfo {
@@ -27,6 +31,8 @@ struct GCAnimationCurveInfo {
 
 class GCAnimation : public engine::Component {
  public:
+  // Template fields: "max_lock_time", "fix_time".
+  void ReadFields(const engine::FieldReader& r);
   static constexpr const char* kObjectName = "GCAnimationFree";
   static constexpr int kTouchLockIndex = 0;
 
@@ -67,6 +73,8 @@ class GCAnimationEvent : public engine::Component {
 
 class GCAnimatorController : public engine::Component {
  public:
+  // Template fields: "param", "int_value", "float_value", "bool_value".
+  void ReadFields(const engine::FieldReader& r);
   engine::WeakRef<engine::Animator> animator;
   std::string param;
   int32_t int_value = 0;

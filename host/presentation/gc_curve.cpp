@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/component_registry.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "host/presentation/float_text.h"
 
 namespace host {
 
 namespace {
+
 // Lengths this close to 0 count as none: such a timeline would wrap every frame.
 constexpr float kLengthEpsilon = 1e-6f;
 }  // namespace
@@ -136,6 +140,22 @@ void GCCurve::OnDestroy() {
     e->event_callback = {};
   }
   events.clear();
+}
+
+void GCCurve::ReadFields(const engine::FieldReader& r) {
+  need_loop = r.Bool("need_loop", need_loop);
+  invoke_complete_when_destroy =
+      r.Bool("invoke_complete_when_destroy", invoke_complete_when_destroy);
+  UpdateLength(r.Float("length", 0));
+}
+
+void GCCurveSample::ShowParam() const {
+  if (!curve) return;
+  const auto& keys = curve->keys();
+  for (size_t i = 0; i < keys.size(); ++i)
+    engine::LogError(std::to_string(i) + " => " + ShortFloatText(keys[i].time) + " " +
+                     ShortFloatText(keys[i].value) + " " + ShortFloatText(keys[i].inTangent) + " " +
+                     ShortFloatText(keys[i].outTangent));
 }
 
 }  // namespace host

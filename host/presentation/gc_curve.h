@@ -14,6 +14,10 @@
 #include "engine/render/camera.h"
 #include "host/frame/delegate.h"
 
+namespace engine {
+class FieldReader;
+}
+
 namespace host {
 
 class GCCurveEvent {
@@ -67,6 +71,8 @@ class GCCurvePropertyVector3 : public GCCurveProperty {
 
 class GCCurve : public engine::Component {
  public:
+  // Template fields: "need_loop", "invoke_complete_when_destroy", "length".
+  void ReadFields(const engine::FieldReader& r);
   using ExternalCompleteHandler = std::function<void(int32_t)>;
 
   std::vector<std::shared_ptr<GCCurveProperty>> properties;
@@ -92,6 +98,14 @@ class GCCurve : public engine::Component {
 
  private:
   void ApplyKeys(float t, bool reset_loop);
+};
+
+// Editor aid: writes the keys of its curve to the engine's console.
+class GCCurveSample : public engine::Component {
+ public:
+  std::shared_ptr<engine::AnimationCurve> curve;
+  // One line per key: "index => time value in-tangent out-tangent".
+  void ShowParam() const;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 
@@ -101,7 +102,8 @@ void GCSpriteAnimation::SwitchClip(int32_t v) {
   if (!sa_asset) return;
   cur_animation_index = v;
   if (v < 0 || v >= static_cast<int32_t>(sa_asset->sprite_animation_config.size())) return;
-  cur_animation_ = &sa_asset->sprite_animation_config[static_cast<size_t>(v)];
+  playing_asset_ = sa_asset;
+  cur_animation_ = &playing_asset_->sprite_animation_config[static_cast<size_t>(v)];
   cur_frame_delta_time = kFrameSeconds;
   cur_max_frame = static_cast<int32_t>(cur_animation_->sprite_mesh_config.size());
   delta_time = 0;
@@ -128,14 +130,21 @@ void GCSpriteAnimation::ShowFrame() {
   mesh_->SetUV(f.uv);
   engine::Renderer* r = mesh_renderer_.GetLive();
   if (r && f.material_index >= 0 &&
-      f.material_index < static_cast<int32_t>(sa_asset->materials.size()))
-    r->SetSharedMaterial(sa_asset->materials[static_cast<size_t>(f.material_index)].Get());
+      f.material_index < static_cast<int32_t>(playing_asset_->materials.size()))
+    r->SetSharedMaterial(playing_asset_->materials[static_cast<size_t>(f.material_index)].Get());
 }
 
 void GCSpriteAnimation::OnDestroy() {
   for (auto& [key, evt] : all_events_)
     if (evt) evt->Destroy();
   all_events_.clear();
+}
+
+void GCSpriteAnimation::ReadFields(const engine::FieldReader& r) {
+  speed = r.Float("speed", speed);
+  loop = r.Bool("loop", loop);
+  random_frame = r.Bool("random_frame", random_frame);
+  custom_animation_index = r.Float("custom_animation_index", custom_animation_index);
 }
 
 }  // namespace host

@@ -15,6 +15,10 @@
 #include "engine/render/mesh_renderer.h"
 #include "host/frame/delegate.h"
 
+namespace engine {
+class FieldReader;
+}
+
 namespace host {
 
 struct SpriteMeshConfig {
@@ -51,6 +55,8 @@ class GCSpriteAnimationEvent {
 
 class GCSpriteAnimation : public engine::Component {
  public:
+  // Template fields: "speed", "loop", "random_frame", "custom_animation_index".
+  void ReadFields(const engine::FieldReader& r);
   static constexpr int FRAME_RATE = 8;
   static constexpr float kFrameSeconds = 1.0f / FRAME_RATE;
 
@@ -89,6 +95,8 @@ class GCSpriteAnimation : public engine::Component {
 
   std::unique_ptr<engine::Mesh> mesh_;
   engine::WeakRef<engine::Renderer> mesh_renderer_;
+  // The asset the current clip belongs to, kept while it plays even if sa_asset changes.
+  std::shared_ptr<const GCSpriteAnimationAsset> playing_asset_;
   const SpriteAnimationConfig* cur_animation_ = nullptr;
   std::map<int32_t, std::shared_ptr<GCSpriteAnimationEvent>> all_events_;
 };

@@ -1,5 +1,6 @@
 #include "host/presentation/gc_sprite_visuals.h"
 
+#include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/render/mesh_renderer.h"
 #include "host/frame/gc_io.h"
@@ -46,6 +47,19 @@ void GCSprite::UpdateSkin() {
   if (!s) return;
   skeleton_animation = s;
   s->SetSkin(skin_prefix + "_" + action + "_" + std::to_string(direction));
+}
+
+void GCMeshUVIndex::ReadFields(const engine::FieldReader& r) {
+  size = r.Float("size", size);
+  index = r.Int("index", index);
+  row = r.Int("row", row);
+  column = r.Int("column", column);
+}
+
+void GCSprite::ReadFields(const engine::FieldReader& r) {
+  skin_prefix = r.String("skin_prefix", skin_prefix);
+  action = r.String("action", action);
+  direction = r.Int("direction", direction);
 }
 
 }  // namespace host

@@ -9,10 +9,16 @@
 #include "engine/core/component.h"
 #include "engine/render/mesh.h"
 
+namespace engine {
+class FieldReader;
+}
+
 namespace host {
 
 class GCMeshUVIndex : public engine::Component {
  public:
+  // Template fields: "size", "index", "row", "column".
+  void ReadFields(const engine::FieldReader& r);
   float size = 1;
   int32_t index = 0;
   int32_t row = 1;
@@ -27,6 +33,8 @@ class GCMeshUVIndex : public engine::Component {
 
 class GCSprite : public engine::Component {
  public:
+  // Template fields: "skin_prefix", "action", "direction".
+  void ReadFields(const engine::FieldReader& r);
   std::string skin_prefix = "default";
   std::string action;
   int32_t direction = 0;

@@ -24,6 +24,7 @@ void RegisterPresentation(HostModules& modules) {
   modules.AddComponent<engine::MeshFilter>("MeshFilter");
   modules.AddComponent<engine::MeshRenderer>("MeshRenderer");
   modules.AddComponent<GCCurve>("GCCurve");
+  modules.AddComponent<GCCurveSample>("GCCurveSample");
   modules.AddComponent<GCAnimation>("GCAnimation");
   modules.AddComponent<GCAnimationEvent>("GCAnimationEvent");
   modules.AddComponent<GCAnimatorController>("GCAnimatorController");

@@ -1,5 +1,6 @@
 #include "host/presentation/spine_visuals.h"
 
+#include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 
@@ -52,6 +53,13 @@ void GCSpineWrapper::OnDestroy() {
   TryDisposeScriptHandles(_complete_int_callback);
   _complete_string_callback = {};
   _complete_int_callback = {};
+}
+
+void SpineColor::ReadFields(const engine::FieldReader& r) {
+  const engine::Color c = r.Col("color", engine::Color{color_r, color_g, color_b, 1});
+  color_r = c.r;
+  color_g = c.g;
+  color_b = c.b;
 }
 
 }  // namespace host

@@ -6,10 +6,16 @@
 #include "engine/core/component.h"
 #include "host/frame/delegate.h"
 
+namespace engine {
+class FieldReader;
+}
+
 namespace host {
 
 class SpineColor : public engine::Component {
  public:
+  // Template field "color": [r, g, b].
+  void ReadFields(const engine::FieldReader& r);
   float color_r = 1, color_g = 1, color_b = 1;
   void OnStart() override;
 };

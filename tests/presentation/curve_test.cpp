@@ -80,6 +80,24 @@ TEST_F(CurveTest, AOneShotCompletesAtTheEndAndAgainWhenDestroyed) {
   EXPECT_EQ(n, 1);
 }
 
+TEST_F(CurveTest, AnEventMayChangeTheEventListWhileItIsWalked) {
+  auto* c = Object()->AddComponent<GCCurve>();
+  c->UpdateLength(1);
+  int frame = 0;
+  std::vector<int> later;
+  auto first = std::make_shared<GCCurveEvent>();
+  first->event_callback = host::EmptyDelegate::Of(first.get(), nullptr, [&] {
+    // Drops every event, this one included, and adds a new one.
+    c->events.clear();
+    c->AddEvent(Event(0.5f, &later, &frame));
+  });
+  c->AddEvent(first);
+  c->AddEvent(Event(0, &later, &frame));
+  for (frame = 1; frame <= 4; ++frame) Frames(1);
+  EXPECT_EQ(later, (std::vector<int>{4}));
+  EXPECT_EQ(c->events.size(), 1u);
+}
+
 struct VectorCase {
   host::GCCurveVector3Type prop;
   engine::Vector3 expected;
