@@ -130,6 +130,21 @@ TEST_F(SpriteTest, AClipBeyondTheAssetKeepsTheOldClipAndItsEvents) {
   EXPECT_EQ(sa->all_events().size(), 1u);
 }
 
+TEST_F(SpriteTest, ReplacingTheAssetKeepsTheClipThatPlaysUntilTheNextSwitch) {
+  Frames(3);
+  ASSERT_EQ(ShownX(), 2);
+  auto other = Clips({&odd});
+  for (auto& clip : other->sprite_animation_config)
+    for (auto& frame : clip.sprite_mesh_config) frame.vertice[0].x += 1000;
+  sa->sa_asset = other;  // the old asset has no other owner now
+  other.reset();
+  Frames(1);
+  EXPECT_EQ(ShownX(), 3);
+  sa->custom_animation_index = 1;
+  Frames(1);
+  EXPECT_EQ(ShownX(), 1100);
+}
+
 TEST_F(SpriteTest, EventsCarryTheirKeyAndValueAsSignedInts) {
   struct Case {
     int frame, clip, context;
