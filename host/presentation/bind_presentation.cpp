@@ -272,6 +272,36 @@ void BindSprites(py::module_& m) {
 }
 
 void BindSpine(py::module_& m) {
+  using engine::SkeletonAnimation;
+  auto sk = Component<SkeletonAnimation>(m, "SkeletonAnimation");
+  sk.def(
+        "AddSkin",
+        [](const Ref<SkeletonAnimation>& r, const std::string& s) { r.Live().AddSkin(s); },
+        "Gives the figure a skin of that name.")
+      .def(
+          "SetSkin",
+          [](const Ref<SkeletonAnimation>& r, const std::string& s) { return r.Live().SetSkin(s); },
+          "Shows the named skin; False when the figure has none of that name.")
+      .def_property_readonly(
+          "skin", [](const Ref<SkeletonAnimation>& r) { return r.Live().skin(); },
+          "The skin shown.")
+      .def(
+          "AddAnimation",
+          [](const Ref<SkeletonAnimation>& r, const std::string& n, float seconds) {
+            r.Live().AddAnimation(n, seconds);
+          },
+          "Gives the figure an animation of that name and length.")
+      .def(
+          "SetAnimation",
+          [](const Ref<SkeletonAnimation>& r, const std::string& n, bool loop) {
+            return r.Live().SetAnimation(n, loop);
+          },
+          "Plays the named animation; False when the figure has none of that name.")
+      .def_property(
+          "skeletonColor", [](const Ref<SkeletonAnimation>& r) { return r.Live().skeletonColor; },
+          [](const Ref<SkeletonAnimation>& r, engine::Color c) { r.Live().skeletonColor = c; },
+          "The skeleton's tint.");
+
   auto col = Component<SpineColor>(m, "SpineColor");
   def_ref_field(col, "color_r", &SpineColor::color_r, "Red of the skeleton.");
   def_ref_field(col, "color_g", &SpineColor::color_g, "Green of the skeleton.");

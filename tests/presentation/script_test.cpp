@@ -53,3 +53,29 @@ TEST_F(PresentationScript, ATweenReportsItsEndToScriptCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+class SpineScript : public gctest::PythonFixture {};
+
+TEST_F(SpineScript, CompletionReachesScriptsAndReplacedCallbacksAreReleased) {
+  StartPython();
+  Run("go = Engine.GameObject('figure')\n"
+      "sk = go.AddComponent('SkeletonAnimation')\n"
+      "sk.AddAnimation('attack', 0.05)\n"
+      "w = go.AddComponent('GCSpineWrapper')\n"
+      "calls = []\n"
+      "w.add_complete_callback(lambda n: calls.append('old ' + n))\n"
+      "w.add_complete_callback(lambda n: calls.append('name ' + n))\n"
+      "w.add_complete_callback(lambda i: calls.append(i), 6)\n");
+  Frames(1);
+  Run("started = sk.SetAnimation('attack', False)\n");
+  Frames(6);
+  EXPECT_EQ(Eval<std::string>("repr((started, calls))"), "(True, ['name attack', 6])");
+  Run("Engine.Destroy(go)\n");
+  Frames(3);
+  Tick(2);  // a leak report would come with the clock
+  EXPECT_EQ(Count(Log(), "memory leak"), 0u) << Log();
+}
+
+}  // namespace
