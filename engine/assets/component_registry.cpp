@@ -1,5 +1,6 @@
 #include "engine/assets/component_registry.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/render/camera.h"
@@ -58,6 +59,16 @@ std::string FieldReader::String(const std::string& key, const std::string& def) 
   if (!j) return def;
   if (!j->is_string()) return Problem(key, "a string"), def;
   return j->get<std::string>();
+}
+
+std::vector<std::string> FieldReader::Strings(const std::string& key) const {
+  const nlohmann::json* j = Get(key);
+  if (!j) return {};
+  const bool ok = j->is_array() && std::all_of(j->begin(), j->end(), [](const nlohmann::json& v) {
+                    return v.is_string();
+                  });
+  if (!ok) return Problem(key, "a list of strings"), std::vector<std::string>{};
+  return j->get<std::vector<std::string>>();
 }
 
 namespace {

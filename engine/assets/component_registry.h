@@ -37,6 +37,8 @@ class FieldReader {
   int Int(const std::string& key, int def) const;
   bool Bool(const std::string& key, bool def) const;
   std::string String(const std::string& key, const std::string& def) const;
+  // ["a", "b"]; empty when absent.
+  std::vector<std::string> Strings(const std::string& key) const;
   // [x, y, z]
   Vector3 Vec3(const std::string& key, Vector3 def) const;
   // [r, g, b] or [r, g, b, a]

@@ -47,14 +47,7 @@ bool ReadLayout(const engine::Asset* asset, WorldMapPreview& out) {
 }  // namespace
 
 void WorldMapPreviewConfig::ReadFields(const engine::FieldReader& r) {
-  // The layout names, separated by ";" in one field.
-  std::string names = r.String("config", "");
-  for (size_t start = 0; start < names.size();) {
-    size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    if (end > start) config.push_back(names.substr(start, end - start));
-    start = end + 1;
-  }
+  config = r.Strings("config");
 }
 
 void WorldMapPreviewConfig::OnStart() {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/assets/component_registry.h"
+#include "engine/assets/prefab.h"
 #include "engine/core/scene.h"
 #include "host/worldmap/world_map_preview.h"
 #include "tests/worldmap/worldmap_fixture.h"
@@ -57,10 +59,17 @@ TEST_F(PreviewTest, LayoutsBecomePiecesAndSkipWhatCannotBeOpened) {
        "prefab_path": "tree"},
       {"pos_flag": 0, "pos_x": 3, "pos_z": 4, "prefab_path": "nope"}]})");
   Layout("b", R"({"items": [{"pos_flag": 0, "pos_x": 1, "pos_z": 2, "prefab_path": "tree"}]})");
-  auto* config = engine::SceneManager::Instance()
-                     .CreateGameObject("preview")
-                     ->AddComponent<WorldMapPreviewConfig>();
-  config->config = {"a", "missing", "b"};
+  // As a scene names it: a template whose component lists the layouts.
+  engine::ComponentRegistry::Instance().Register<WorldMapPreviewConfig>("WorldMapPreviewConfig");
+  MakeArchive("preview.prefab.ab",
+              {{"preview.prefab", R"({"name": "preview", "components": [{"type":
+                  "WorldMapPreviewConfig", "fields": {"config": ["a", "missing", "b"]}}]})"}});
+  auto* prefab =
+      dynamic_cast<engine::Prefab*>(host::GCPrefab::Instance().LoadPrefab("preview.prefab.ab"));
+  ASSERT_NE(prefab, nullptr);
+  auto* config = prefab->Instantiate()->GetComponent<WorldMapPreviewConfig>();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->config, (std::vector<std::string>{"a", "missing", "b"}));
   Frames(1);
   engine::GameObject* piece0 = Find("piece_0");
   ASSERT_NE(piece0, nullptr);
