@@ -59,8 +59,11 @@ TEST_F(RoadTweenTest, EachKindPulsesItsOwnChannel) {
     const Color got = Tint();
     const float ch[] = {got.r, got.g, got.b, got.a};
     EXPECT_NEAR(ch[c.channel], c.value(Pulse()), 1e-5f) << c.channel;
-    for (int i : {0, 1, 3})
-      if (i != c.channel) EXPECT_EQ(ch[i], 1) << c.channel << " " << i;
+    for (int i : {0, 1, 3}) {
+      if (i != c.channel) {
+        EXPECT_EQ(ch[i], 1) << c.channel << " " << i;
+      }
+    }
     EXPECT_EQ(got.b, 0.5f);
   }
   EXPECT_EQ(shared.GetColor("_Tint"), (Color{1, 1, 0.5f, 1}));  // the asset is untouched
