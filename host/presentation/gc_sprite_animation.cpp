@@ -61,6 +61,12 @@ void GCSpriteAnimation::OnCreate() {
   if (auto* filter = go->GetComponent<engine::MeshFilter>()) filter->SetMesh(mesh_.get());
 }
 
+void GCSpriteAnimation::OnStart() {
+  // A filter added after this component gets the mesh before the first frame.
+  auto* filter = gameObject()->GetComponent<engine::MeshFilter>();
+  if (filter && !filter->mesh()) filter->SetMesh(mesh_.get());
+}
+
 void GCSpriteAnimation::RegEvent(std::shared_ptr<GCSpriteAnimationEvent> evt) {
   if (!evt) return;
   auto& slot = all_events_[evt->Key()];
@@ -129,6 +135,8 @@ void GCSpriteAnimation::ShowFrame() {
   mesh_->SetVertices(f.vertice);
   mesh_->SetUV(f.uv);
   engine::Renderer* r = mesh_renderer_.GetLive();
+  // A renderer added after this component (a template lists it later) is found now.
+  if (!r) mesh_renderer_ = r = gameObject()->GetComponent<engine::Renderer>();
   if (r && f.material_index >= 0 &&
       f.material_index < static_cast<int32_t>(playing_asset_->materials.size()))
     r->SetSharedMaterial(playing_asset_->materials[static_cast<size_t>(f.material_index)].Get());

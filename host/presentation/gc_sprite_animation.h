@@ -85,6 +85,7 @@ class GCSpriteAnimation : public engine::Component {
   static void SetRandomSource(std::function<int(int n)> source);
 
   void OnCreate() override;
+  void OnStart() override;
   void OnUpdate() override;
   void OnDestroy() override;
 

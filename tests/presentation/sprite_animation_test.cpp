@@ -72,6 +72,17 @@ TEST_F(SpriteTest, TheFigureOwnsAQuadMeshGivenToItsFilter) {
   EXPECT_EQ(sa->mesh()->vertexCount(), 4);
 }
 
+TEST_F(SpriteTest, AFilterAndRendererAddedAfterTheFigureAreFound) {
+  engine::GameObject* go = Object("late");
+  auto* late = go->AddComponent<GCSpriteAnimation>();
+  late->sa_asset = sa->sa_asset;
+  auto* f = go->AddComponent<engine::MeshFilter>();
+  auto* r = go->AddComponent<engine::MeshRenderer>();
+  Frames(2);
+  EXPECT_EQ(f->mesh(), late->mesh());
+  EXPECT_EQ(r->sharedMaterial(), &odd);
+}
+
 TEST_F(SpriteTest, AFrameAdvancesOnlyOnceMoreThanItsTimeHasPassed) {
   Frames(1);  // switches to clip 0 and accumulates exactly 0.125 s
   EXPECT_EQ(sa->CurAnimationIndex(), 0);
