@@ -115,6 +115,10 @@ def classify(rel, path):
         if not isinstance(read_json(path), dict):
             raise BuildError("%s: a data asset must be a JSON object" % path)
         return "data", rel, data
+    if lower.endswith(".mat"):
+        if not isinstance(read_json(path), dict):
+            raise BuildError("%s: a material must be a JSON object" % path)
+        return "material", rel, data
     if lower.endswith(".wav"):
         audio_of_wav(path)  # refuses a file that is not a WAV
         return "audio", rel, data

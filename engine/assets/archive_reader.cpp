@@ -44,6 +44,7 @@ AssetKind KindOf(const std::string& kind) {
   if (kind == "texture") return AssetKind::kTexture;
   if (kind == "data") return AssetKind::kData;
   if (kind == "audio") return AssetKind::kAudio;
+  if (kind == "material") return AssetKind::kMaterial;
   throw ArchiveError("unknown asset kind '" + kind + "'");
 }
 

@@ -13,7 +13,7 @@ struct zip;
 
 namespace engine {
 
-enum class AssetKind { kPrefab, kText, kTexture, kData, kAudio };
+enum class AssetKind { kPrefab, kText, kTexture, kData, kAudio, kMaterial };
 
 // A file that is not a readable asset archive, or an entry that does not match its manifest.
 class ArchiveError : public std::runtime_error {

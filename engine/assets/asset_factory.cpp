@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/loaded_assets.h"
+#include "engine/assets/material_asset.h"
 #include "engine/assets/object_tree.h"
 #include "engine/assets/prefab.h"
 #include "engine/render/texture.h"
@@ -72,6 +73,8 @@ std::unique_ptr<Asset> MakeAsset(const ArchiveItem& item, std::vector<uint8_t> b
       int channels = j.value("channels", 1);
       return std::make_unique<AudioClip>(item.name, j["length"].get<float>(), freq, channels);
     }
+    case AssetKind::kMaterial:
+      return MakeMaterial(item.name, ParseJson(bytes));
   }
   throw ArchiveError("unknown asset kind");
 }

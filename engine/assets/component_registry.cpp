@@ -1,5 +1,6 @@
 #include "engine/assets/component_registry.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/render/camera.h"
@@ -14,6 +15,17 @@ const nlohmann::json* FieldReader::Get(const std::string& key) const {
 
 void FieldReader::Problem(const std::string& key, const char* expected) const {
   if (problems_) problems_->push_back("field '" + key + "' is not " + expected);
+}
+
+void FieldReader::ObjectRef(const std::string& key, std::function<void(GameObject*)> bind) const {
+  const nlohmann::json* v = Get(key);
+  if (!v) return;
+  auto path = v->is_object() ? v->find("ref") : v->end();
+  if (!v->is_object() || path == v->end() || !path->is_string()) {
+    Problem(key, "a reference {\"ref\": path}");
+    return;
+  }
+  if (refs_) refs_->push_back(ObjectRefRequest{key, path->get<std::string>(), std::move(bind)});
 }
 
 bool FieldReader::Has(const std::string& key) const {
@@ -47,6 +59,16 @@ std::string FieldReader::String(const std::string& key, const std::string& def) 
   if (!j) return def;
   if (!j->is_string()) return Problem(key, "a string"), def;
   return j->get<std::string>();
+}
+
+std::vector<std::string> FieldReader::Strings(const std::string& key) const {
+  const nlohmann::json* j = Get(key);
+  if (!j) return {};
+  const bool ok = j->is_array() && std::all_of(j->begin(), j->end(), [](const nlohmann::json& v) {
+                    return v.is_string();
+                  });
+  if (!ok) return Problem(key, "a list of strings"), std::vector<std::string>{};
+  return j->get<std::vector<std::string>>();
 }
 
 namespace {

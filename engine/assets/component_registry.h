@@ -15,27 +15,44 @@
 
 namespace engine {
 
+class GameObject;
+
 // Typed access to one component's fields. A value of the wrong type keeps the default
 // and is noted as a problem, so one bad field does not lose the others.
+// A field naming another scene object of the same template, bound once the whole template
+// is built (the object it names may come after the component's own object).
+struct ObjectRefRequest {
+  std::string key;
+  std::string path;  // from the template's root: "" the root, "a/b" a descendant
+  std::function<void(GameObject*)> bind;
+};
+
 class FieldReader {
  public:
-  FieldReader(const nlohmann::json* fields, std::vector<std::string>* problems)
-      : fields_(fields), problems_(problems) {}
+  FieldReader(const nlohmann::json* fields, std::vector<std::string>* problems,
+              std::vector<ObjectRefRequest>* refs = nullptr)
+      : fields_(fields), problems_(problems), refs_(refs) {}
   bool Has(const std::string& key) const;
   float Float(const std::string& key, float def) const;
   int Int(const std::string& key, int def) const;
   bool Bool(const std::string& key, bool def) const;
   std::string String(const std::string& key, const std::string& def) const;
+  // ["a", "b"]; empty when absent.
+  std::vector<std::string> Strings(const std::string& key) const;
   // [x, y, z]
   Vector3 Vec3(const std::string& key, Vector3 def) const;
   // [r, g, b] or [r, g, b, a]
   Color Col(const std::string& key, Color def) const;
+  // {"ref": "path"}: bind receives the named object after the template is built, or null
+  // (with a problem noted) when the template has no object at that path.
+  void ObjectRef(const std::string& key, std::function<void(GameObject*)> bind) const;
 
  private:
   const nlohmann::json* Get(const std::string& key) const;
   void Problem(const std::string& key, const char* expected) const;
   const nlohmann::json* fields_;
   std::vector<std::string>* problems_;
+  std::vector<ObjectRefRequest>* refs_;
 };
 
 class ComponentRegistry {

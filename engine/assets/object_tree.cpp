@@ -32,7 +32,10 @@ void Warn(const std::string& label, const std::string& node, const std::string& 
   LogError("Asset '" + label + "', object '" + node + "': " + what + ".");
 }
 
-void AddComponents(const nlohmann::json& node, GameObject& go, const std::string& label) {
+using RefList = std::vector<ObjectRefRequest>;
+
+void AddComponents(const nlohmann::json& node, GameObject& go, const std::string& label,
+                   RefList& refs) {
   auto comps = node.find("components");
   if (comps == node.end()) return;
   for (const auto& c : *comps) {
@@ -55,7 +58,7 @@ void AddComponents(const nlohmann::json& node, GameObject& go, const std::string
       fj = nullptr;
     }
     try {
-      std::unique_ptr<Component> comp = (*f)(FieldReader(fj, &problems));
+      std::unique_ptr<Component> comp = (*f)(FieldReader(fj, &problems, &refs));
       if (comp) go.Attach(std::move(comp));
     } catch (const std::exception& e) {
       problems.push_back(std::string("cannot be made: ") + e.what());
@@ -65,7 +68,7 @@ void AddComponents(const nlohmann::json& node, GameObject& go, const std::string
 }
 
 GameObject* BuildNode(const nlohmann::json& node, Scene& scene, GameObject* parent,
-                      const std::string& label, const std::string& suffix) {
+                      const std::string& label, const std::string& suffix, RefList& refs) {
   std::vector<std::string> problems;
   FieldReader r(&node, &problems);
   std::string name = r.String("name", "GameObject") + suffix;
@@ -78,10 +81,10 @@ GameObject* BuildNode(const nlohmann::json& node, Scene& scene, GameObject* pare
   t.SetLocalEulerAngles(r.Vec3("rotation", Vector3(0)));
   t.SetLocalScale(r.Vec3("scale", Vector3(1)));
   for (const std::string& p : problems) Warn(label, name, p);
-  AddComponents(node, *go, label);
+  AddComponents(node, *go, label, refs);
   auto children = node.find("children");
   if (children != node.end())
-    for (const auto& ch : *children) BuildNode(ch, scene, go, label, "");
+    for (const auto& ch : *children) BuildNode(ch, scene, go, label, "", refs);
   return go;
 }
 
@@ -102,7 +105,14 @@ void ObjectTree::ValidateScene(const nlohmann::json& scene) {
 
 GameObject* ObjectTree::Build(const nlohmann::json& node, Scene& scene, GameObject* parent,
                               const std::string& label, const std::string& root_suffix) {
-  return BuildNode(node, scene, parent, label, root_suffix);
+  RefList refs;
+  GameObject* root = BuildNode(node, scene, parent, label, root_suffix, refs);
+  for (ObjectRefRequest& r : refs) {
+    Transform* t = r.path.empty() ? &root->transform() : root->transform().Find(r.path);
+    if (!t) Warn(label, root->name(), "field '" + r.key + "' names no object '" + r.path + "'");
+    r.bind(t ? &t->gameObject() : nullptr);
+  }
+  return root;
 }
 
 }  // namespace engine

@@ -83,35 +83,16 @@ void BindTime(py::module_& m) {
            "Accounts a focus change and calls the focus delegate.");
 }
 
-template <class... Args>
-void def_component_callback(py::class_<Ref<GCCountDown>>& cls, const char* name,
-                            Delegate<Args...> GCCountDown::*field, const char* doc) {
-  cls.def_property(
-      name,
-      [field](const Ref<GCCountDown>& r) {
-        return script::DelegateValue<Args...>{r.Live().*field};
-      },
-      [field](const Ref<GCCountDown>& r, py::object v) {
-        Delegate<Args...> now =
-            script::ToDelegate<Args...>(v, script::DelegateKind<Delegate<Args...>>::name);
-        GCCountDown& c = r.Live();
-        Delegate<Args...> old = std::move(c.*field);
-        c.*field = now;
-        script::ReleaseReplaced(old, now);
-      },
-      doc);
-}
-
 void BindCountDown(py::module_& m) {
   py::class_<Ref<GCCountDown>> cls(m, "GCCountDown");
   script::def_ref_field(cls, "count_down", &GCCountDown::count_down,
                         "Remaining seconds; negative means stopped.");
   script::def_ref_field(cls, "destroy_game_object", &GCCountDown::destroy_game_object,
                         "Whether running out destroys the scene object rather than the component.");
-  def_component_callback(cls, "update_handler", &GCCountDown::update_handler,
-                         "Called every frame with the remaining milliseconds.");
-  def_component_callback(cls, "end_handler", &GCCountDown::end_handler,
-                         "Called once when the count-down goes away.");
+  script::def_ref_callback(cls, "update_handler", &GCCountDown::update_handler,
+                           "Called every frame with the remaining milliseconds.");
+  script::def_ref_callback(cls, "end_handler", &GCCountDown::end_handler,
+                           "Called once when the count-down goes away.");
   cls.def_property_readonly("alive", &Ref<GCCountDown>::alive,
                             "Whether the component still exists.");
   script::ComponentTable::Instance().Register<GCCountDown>("GCCountDown");

@@ -11,6 +11,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "host/script/delegate_bridge.h"
 #include "host/script/safe_dispatcher.h"
 
 namespace host::script {
@@ -58,6 +59,22 @@ void def_ref_field(Cls& cls, const char* name, V T::*field, const char* doc) {
   cls.def_property(
       name, [field](const Ref<T>& r) { return r.Live().*field; },
       [field](const Ref<T>& r, V v) { r.Live().*field = std::move(v); }, doc);
+}
+
+// A callback field of a referenced component, read and written through the liveness check;
+// the script callables the old value had and the new one lacks are released.
+template <class T, class... Args, class Cls>
+void def_ref_callback(Cls& cls, const char* name, Delegate<Args...> T::*field, const char* doc) {
+  cls.def_property(
+      name, [field](const Ref<T>& r) { return DelegateValue<Args...>{r.Live().*field}; },
+      [field](const Ref<T>& r, pybind11::object v) {
+        Delegate<Args...> now = ToDelegate<Args...>(v, DelegateKind<Delegate<Args...>>::name);
+        T& c = r.Live();
+        Delegate<Args...> old = std::move(c.*field);
+        c.*field = now;
+        ReleaseReplaced(old, now);
+      },
+      doc);
 }
 
 }  // namespace host::script

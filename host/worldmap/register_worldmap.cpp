@@ -1,6 +1,7 @@
 #include "host/frame/host_modules.h"
 #include "host/script/script_bindings.h"
 #include "host/worldmap/world_map_camera.h"
+#include "host/worldmap/world_map_preview.h"
 
 namespace host {
 
@@ -11,8 +12,10 @@ void bind_labels(pybind11::module_& m);
 void RegisterWorldMap(HostModules& modules) {
   AddScriptBinder(modules, &bind_worldmap);
   AddScriptBinder(modules, &bind_world_map_camera);
-  modules.AddComponent<WorldMapCamera>("WorldMapCamera");
   AddScriptBinder(modules, &bind_labels);
+  modules.AddComponent<WorldMapCamera>("WorldMapCamera");
+  modules.AddComponent<WorldMapPreviewConfig>("WorldMapPreviewConfig");
+  modules.AddComponent<WorldMapText>("WorldMapText");
 }
 
 }  // namespace host
