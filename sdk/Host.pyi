@@ -27,6 +27,14 @@ class AndroidSpecified:
     @staticmethod
     def GetOSBuildInfo(arg0: str) -> str: ...  # A text field of the system build information.
 
+class AnimationCurve:
+    def AddKey(self, time: float, value: float, in_tangent: float = ..., out_tangent: float = ...) -> int: ...  # Adds a key in time order; returns its index.
+    def Evaluate(self, arg0: float) -> float: ...  # The curve's value at a time.
+    def LastKeyTime(self) -> float: ...  # Time of the last key, 0 without keys.
+    def __init__(self) -> None: ...
+    @property
+    def length(self) -> int: ...  # Number of keys.
+
 class ArmyLine:
     @property
     def ArmyLineId(self) -> int: ...  # The line's id.
@@ -327,6 +335,34 @@ class GCASync:
     Instance: GCASync  # The one instance, made on first use.
     def IsRun(self) -> bool: ...  # Whether the background worker is running.
 
+class GCAnimation:
+    def AddCurve(self, arg0: float, arg1: GCCurve) -> int: ...  # Registers a timeline expected to last seconds; returns its number.
+    def AddUITweener(self, arg0: float, arg1: UITween) -> int: ...  # Registers a UI tween expected to last seconds; returns its number.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    cur_remain_time: float  # Seconds until the forced end; -1 after one.
+    fix_time: float  # Margin added to each duration.
+    has_lock: bool  # Whether touch index 0 is held.
+    index: int  # Last registration number given out.
+    max_lock_time: float  # Longest duration accepted for one registration.
+
+class GCAnimationEvent:
+    def InvokeInt(self, arg0: int) -> None: ...  # Calls the callback with the value.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    event_callback: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with the animation event's int.
+
+class GCAnimatorController:
+    def SetBoolParam(self) -> None: ...  # Sets the animator's bool parameter to bool_value.
+    def SetIntParam(self) -> None: ...  # Sets the animator's int parameter to int_value.
+    def SetStringParam(self) -> None: ...  # Sets the animator's float parameter to float_value.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    bool_value: bool  # Value of SetBoolParam.
+    float_value: float  # Value of SetStringParam.
+    int_value: int  # Value of SetIntParam.
+    param: str  # The animator parameter's name.
+
 class GCAssetBundle:
     def LoadAllAsset(self, arg0: Any) -> None: ...  # Loads every asset.
     def LoadAllAssetAndSaveAsset(self, arg0: Any) -> None: ...  # Loads every asset and keeps them.
@@ -430,6 +466,66 @@ class GCCountDown:
     end_handler: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called once when the count-down goes away.
     update_handler: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called every frame with the remaining milliseconds.
 
+class GCCurve:
+    def AddEvent(self, arg0: GCCurveEvent) -> None: ...  # Adds a timed event and raises the length to its time.
+    def AddProperty(self, arg0: GCCurveProperty) -> None: ...  # Adds a driven property and raises the length to its length.
+    def SetLoop(self, arg0: bool) -> None: ...  # Sets whether the timeline loops.
+    def UpdateLength(self, arg0: float) -> None: ...  # Raises the length to the given one if greater.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    cur_time: float  # The play head in seconds.
+    external_complete_index: int  # Argument passed to the completion handler.
+    finished: bool  # Played once to the end.
+    invoke_complete_when_destroy: bool  # Whether destruction raises the completion handler again.
+    length: float  # The timeline's length in seconds.
+    need_loop: bool  # Loop instead of finishing.
+
+class GCCurveCameraType:
+    orthographic_size: GCCurveCameraType
+    value: int
+    name: str
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __ne__(self, other: object) -> bool: ...
+
+class GCCurveEvent:
+    def GetLength(self) -> float: ...  # The event's time.
+    def __init__(self) -> None: ...
+    event_callback: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called when the event fires.
+    has_trigger: bool  # Fired in the current cycle.
+    time: float  # Seconds into the cycle when it fires.
+
+class GCCurveProperty:
+    def GetLength(self) -> float: ...  # Seconds the property runs.
+
+class GCCurvePropertyCamera(GCCurveProperty):
+    def __init__(self) -> None: ...
+    camera: Any  # The camera driven.
+    curve: AnimationCurve  # The curve of the value.
+    prop: GCCurveCameraType  # The camera value driven.
+
+class GCCurvePropertyVector3(GCCurveProperty):
+    def __init__(self) -> None: ...
+    prop: GCCurveVector3Type  # Position, rotation or scale.
+    transform: Any  # The scene object whose local transform is driven.
+    x_curve: AnimationCurve  # Curve of x (None: 0).
+    y_curve: AnimationCurve  # Curve of y (None: 0).
+    z_curve: AnimationCurve  # Curve of z (None: 0).
+
+class GCCurveVector3Type:
+    position: GCCurveVector3Type
+    rotation: GCCurveVector3Type
+    scale: GCCurveVector3Type
+    value: int
+    name: str
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __ne__(self, other: object) -> bool: ...
+
 class GCDebug:
     Instance: GCDebug  # The one instance, made on first use.
     def StasticsPythonCallHost(self, arg0: bool) -> None: ...  # Switches call counting on (writing the counts) or off.
@@ -447,6 +543,7 @@ class GCHelp:
     def AddUIEvent(self, arg0: str) -> None: ...  # Registers a UI event type to report.
     def AndroidBtnClick(self) -> None: ...  # Calls the back key callback when the back key went down this frame.
     def GetAssetBundleRealPath(self, arg0: str) -> str: ...  # The path an archive is actually read from.
+    def GetFreeAnimation(self) -> Any: ...  # The UI animation guard on "GCAnimationFree", or None.
     def GetString(self, arg0: int) -> str: ...  # The interned string with an id.
     def HasUIEventType(self, arg0: str) -> bool: ...  # Whether a UI event type is reported.
     def InitClickRoot(self) -> None: ...  # Reports clicks on top-level windows from the UI root.
@@ -638,6 +735,14 @@ class GCLog:
     def Log(self, arg0: Optional[str]) -> None: ...  # Writes a log line.
     def LogError(self, arg0: Optional[str]) -> None: ...  # Writes a warning log line (prefixed GE_EXC).
 
+class GCMeshUVIndex:
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    column: int  # Columns of the atlas.
+    index: int  # Atlas cell, row by row from the top left.
+    row: int  # Rows of the atlas.
+    size: float  # Edge of the quad.
+
 class GCNet:
     AfterApplicationFocusCallback: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called after a focus change.
     AfterConnectCallback: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called after a connect attempt.
@@ -791,6 +896,49 @@ class GCScreenTransition:
     m_NextTex: Any  # Image of the next screen, the source of the blend.
     m_PrevTex: Any  # Image of the previous screen.
     m_Progress: float  # Blend progress from 0 to 1.
+
+class GCSpineWrapper:
+    def add_complete_callback(self, complete_callback: Any, regparam: Any = ...) -> None: ...  # Sets the completion callback: with the animation's name, or with regparam.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+
+class GCSprite:
+    def SetAction(self, arg0: str) -> None: ...  # Sets the action and the skin.
+    def SetDirection(self, arg0: int) -> None: ...  # Sets the direction and the skin.
+    def UpdateSkin(self) -> None: ...  # Sets the skin prefix_action_direction.
+    action: str  # The action of the skin name.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    direction: int  # The direction of the skin name.
+    skin_prefix: str  # First part of the skin name.
+
+class GCSpriteAnimation:
+    @property
+    def CurAnimationIndex(self) -> int: ...  # The clip being played.
+    def LoadClips(self, arg0: AssetBundle, arg1: str) -> bool: ...  # Takes the clips of a data asset of the archive; False with a warning if unreadable.
+    def RegEvent(self, arg0: GCSpriteAnimationEvent) -> None: ...  # Registers an event under its clip and frame, replacing one there.
+    def SetAlpha(self, arg0: float) -> None: ...  # Sets the alpha of every vertex colour.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    custom_animation_index: float  # The clip requested.
+    frame_index: int  # The frame shown.
+    loop: bool  # Restart after the last frame.
+    random_frame: bool  # A new clip starts at a random frame.
+    speed: float  # Playback speed factor.
+
+class GCSpriteAnimationController:
+    def ApplySpriteAnimationProperty(self, arg0: str) -> None: ...  # Applies the event named "clip|event" to the figures under the object.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+
+class GCSpriteAnimationEvent:
+    def Destroy(self) -> None: ...  # Drops and releases the callbacks.
+    def Invoke(self) -> None: ...  # Raises the event's callbacks.
+    def __init__(self) -> None: ...
+    animation_index: int  # The clip of the event.
+    context_id: int  # Free for scripts.
+    event_callback: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with (frame << 16) | (clip << 24) | context_id.
+    frame_index: int  # The frame of the event; -1 the last frame.
 
 class GCTabTable:
     def GetBodyList(self, arg0: str) -> Any: ...  # The cells of a body row.
@@ -1113,6 +1261,15 @@ class InnerCityCamera:
     mouse_wheel_scale: float  # Zoom per unit of wheel.
     screen_ratio: float  # Screen width over height, from start.
 
+class InnerCityRoadTween:
+    def Play(self) -> None: ...  # Pulses the tint's alpha.
+    def PlayGreen(self) -> None: ...  # Pulses the tint's green.
+    def PlayRoad(self) -> None: ...  # Pulses the tint's red.
+    def Reset(self) -> None: ...  # Stops the pulse and sets red, green and alpha to 1.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    type: int  # Pulse kind: 0 none, 1 alpha, 2 red, 3 green.
+
 class InnerCityUI:
     def CallPerSecond(self) -> None: ...  # Refreshes the countdown texts.
     def Clear(self) -> None: ...  # Parks and hides the label, values zeroed.
@@ -1333,6 +1490,24 @@ class ScreenMgr:
     @property
     def screen_rect(self) -> RectIter: ...  # Tiles that have a ground editor.
 
+class SkeletonAnimation:
+    def AddAnimation(self, arg0: str, arg1: float) -> None: ...  # Gives the figure an animation of that name and length.
+    def AddSkin(self, arg0: str) -> None: ...  # Gives the figure a skin of that name.
+    def SetAnimation(self, arg0: str, arg1: bool) -> bool: ...  # Plays the named animation; False when the figure has none of that name.
+    def SetSkin(self, arg0: str) -> bool: ...  # Shows the named skin; False when the figure has none of that name.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    skeletonColor: Engine.Color  # The skeleton's tint.
+    @property
+    def skin(self) -> str: ...  # The skin shown.
+
+class SpineColor:
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    color_b: float  # Blue of the skeleton.
+    color_g: float  # Green of the skeleton.
+    color_r: float  # Red of the skeleton.
+
 class StringByteArrayParamDelegate:
     def __init__(self, callback: Union[StringByteArrayParamDelegate, Callable[[str, GCByteArray], None], None] = ...) -> None: ...
     def __add__(self, callback: Union[StringByteArrayParamDelegate, Callable[[str, GCByteArray], None], None]) -> StringByteArrayParamDelegate: ...
@@ -1463,6 +1638,15 @@ class UIPackage:
     def RemoveAllPackages() -> None: ...  # Removes every UI package.
     @staticmethod
     def RemovePackage(arg0: str) -> None: ...  # Removes a UI package.
+
+class UITween:
+    def Kill(self, complete: bool = ...) -> None: ...  # Ends the tween; with complete, at its end state.
+    @staticmethod
+    def MoveLocal(arg0: Engine.GameObject, arg1: Engine.Vector3, arg2: float) -> UITween: ...  # Starts a tween that moves the object's local position to a point over seconds.
+    def OnComplete(self, arg0: Any) -> None: ...  # Sets the callback raised when the tween reaches its end.
+    def OnKill(self, arg0: Any, arg1: int) -> None: ...  # Sets the callback raised with the index when the tween ends or is killed.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
 
 class Vector3Delegate:
     def __init__(self, callback: Union[Vector3Delegate, Callable[[Engine.Vector3], None], None] = ...) -> None: ...
