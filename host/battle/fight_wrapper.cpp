@@ -214,6 +214,8 @@ void FightWrapper::Clear() {
   play_dict.clear();
   prefab_dict.clear();
   formation_dict.clear();
+  // Loaded with the others; the next BeginFightFun loads them again.
+  my_grid_prefab = enemy_grid_prefab = my_grid_select_prefab = enemy_grid_select_prefab = nullptr;
   fight_mgr = nullptr;
 }
 

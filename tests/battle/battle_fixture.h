@@ -69,6 +69,15 @@ class BattleFixture : public PlayerFixture {
   }
   void TearDown() override {
     w.PlayEnd();
+    // The wrapper outlives a test when several run in one process: drop what points here.
+    w.Clear();
+    w.end_delegate = {};
+    w.start_delegate = {};
+    w.move_end_delegate = {};
+    w.set_team_hp_delegate = {};
+    w.skill_show_delegate = {};
+    w.phase_end_delegate = {};
+    w.SetPause(false);
     PlayerFixture::TearDown();
   }
 
@@ -101,6 +110,10 @@ class BattleFixture : public PlayerFixture {
   // Runs frames until the battle ended or max frames ran; gives the frames it took.
   int PlayToEnd(int max_frames = 3000) {
     w.PlayStart();
+    return RunToEnd(max_frames);
+  }
+  // The same for a battle already playing.
+  int RunToEnd(int max_frames = 3000) {
     for (frame = 0; frame < max_frames && end_frame < 0; ++frame) player->Step();
     return end_frame;
   }
@@ -116,6 +129,7 @@ class BattleFixture : public PlayerFixture {
     return false;
   }
 
+ public:  // table cases reach the fixture through a reference
   host::FightWrapper& w = host::FightWrapper::Instance();
   host::FightMgr* mgr = nullptr;
   std::map<std::string, int> opens;
