@@ -15,12 +15,13 @@ FightWrapper& FightWrapper::Instance() {
 }
 
 FightWrapper::FightWrapper() {
-  first_asset_loader = [](const std::string& path, bool& opened) -> const engine::Asset* {
+  first_asset_loader = [](const std::string& path, const AssetUse& use) {
     engine::AssetBundle* ab = GCPrefab::Instance().LoadGfxAB(path);
-    opened = ab != nullptr;
-    if (!ab) return nullptr;
+    if (!ab) return false;
     std::vector<engine::Asset*> all = ab->LoadAllAssets();
-    return all.empty() ? nullptr : all.front();
+    use(all.empty() ? nullptr : all.front());
+    ab->Unload(false);
+    return true;
   };
   prefab_loader = [](const std::string& path) {
     return dynamic_cast<engine::Prefab*>(GCPrefab::Instance().LoadPrefab(path));
@@ -233,26 +234,19 @@ engine::Prefab* FightWrapper::LoadPrefab(int prefab_id) {
   return p;
 }
 
-const engine::Asset* FightWrapper::FirstAsset(const std::string& path, const char* what) {
-  bool opened = false;
-  const engine::Asset* a = first_asset_loader ? first_asset_loader(path, opened) : nullptr;
-  if (!opened) Warn(std::string("GE_EXC [FightWrapper] ") + what + "[" + path + "]");
-  return a;
-}
-
 FightOperationPtr FightWrapper::LoadOperation(int play_id) {
   auto reg = play_config_dict.find(play_id);
   if (reg == play_config_dict.end()) return nullptr;
   auto it = play_dict.find(play_id);
   if (it == play_dict.end()) {
-    bool opened = false;
-    const engine::Asset* a = first_asset_loader ? first_asset_loader(reg->second, opened) : nullptr;
-    if (!opened) {
+    // Parsed while the archive is open: the cached template outlives the archive.
+    FightOperationPtr parsed;
+    auto use = [&](const engine::Asset* a) { parsed = OperationFromTemplate(a); };
+    if (!first_asset_loader || !first_asset_loader(reg->second, use)) {
       Warn("GE_EXC [FightWrapper] UnknownOperation[" + reg->second + "]");
       return nullptr;
     }
-    // Parsed at once, so the archive's asset need not outlive this call.
-    it = play_dict.emplace(play_id, OperationFromTemplate(a)).first;
+    it = play_dict.emplace(play_id, std::move(parsed)).first;
   }
   return it->second ? it->second->Clone() : nullptr;
 }
@@ -262,8 +256,11 @@ const FightFormation* FightWrapper::LoadFormation(int formation_id) {
   if (reg == formation_config_dict.end()) return nullptr;
   auto it = formation_dict.find(formation_id);
   if (it == formation_dict.end()) {
-    const engine::Asset* a = FirstAsset(reg->second, "UnknownFormation");
-    it = formation_dict.emplace(formation_id, FormationFromAsset(a)).first;
+    std::shared_ptr<FightFormation> parsed;
+    auto use = [&](const engine::Asset* a) { parsed = FormationFromAsset(a); };
+    if (!first_asset_loader || !first_asset_loader(reg->second, use))
+      Warn("GE_EXC [FightWrapper] UnknownFormation[" + reg->second + "]");
+    it = formation_dict.emplace(formation_id, std::move(parsed)).first;
   }
   return it->second.get();
 }

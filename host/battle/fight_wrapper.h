@@ -72,8 +72,10 @@ class FightWrapper {
   IntParamDelegate end_delegate;
 
   // Where archives and templates come from; GCPrefab unless a test replaces them. The asset
-  // loader gives the first asset of an archive path, or null when it cannot be opened.
-  std::function<const engine::Asset*(const std::string& path, bool& opened)> first_asset_loader;
+  // loader hands the first asset of an archive (null when it has none) to `use` while the
+  // archive is open, then closes it; false when the archive cannot be opened.
+  using AssetUse = std::function<void(const engine::Asset* first)>;
+  std::function<bool(const std::string& path, const AssetUse& use)> first_asset_loader;
   std::function<engine::Prefab*(const std::string& path)> prefab_loader;
 
   void RegisterPlay(int id, const std::string& path) { play_config_dict[id] = path; }
@@ -129,7 +131,6 @@ class FightWrapper {
   FightWrapper();
   void SetErrorIndex(int index);
   void Append(FightOperationPtr op) { operations->push_back(std::move(op)); }
-  const engine::Asset* FirstAsset(const std::string& path, const char* what);
   bool pause_ = false;
 };
 

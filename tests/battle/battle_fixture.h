@@ -36,11 +36,13 @@ class BattleFixture : public PlayerFixture {
     PlayerFixture::SetUp();
     host::GCIO::Instance().StartFileLog();
     engine::ComponentRegistry::Instance().Register<NoAttackSprite>("NoAttackSprite");
-    w.first_asset_loader = [this](const std::string& path, bool& opened) -> const engine::Asset* {
+    w.first_asset_loader = [this](const std::string& path,
+                                  const host::FightWrapper::AssetUse& use) {
       auto it = assets_.find(path);
-      opened = it != assets_.end();
       ++opens[path];
-      return opened ? it->second.get() : nullptr;
+      if (it == assets_.end()) return false;
+      use(it->second.get());
+      return true;
     };
     w.prefab_loader = [this](const std::string& path) -> engine::Prefab* {
       auto it = prefabs_.find(path);
