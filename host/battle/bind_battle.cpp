@@ -133,6 +133,8 @@ void BindMgr(py::module_& m) {
   script::def_ref_field(cls, "end_phase_time", &FightMgr::end_phase_time,
                         "Seconds of the pause at each end of phase.");
   script::def_ref_field(cls, "move_time", &FightMgr::move_time, "Seconds a team takes to move up.");
+  script::def_ref_field(cls, "random_seed", &FightMgr::random_seed,
+                        "Seed of the battle's random choices, applied at each start.");
   script::ComponentTable::Instance().Register<FightMgr>("FightMgr");
 }
 

@@ -105,6 +105,7 @@ void FightMgr::PlayStart() {
     return;
   }
   operations = w.operations;
+  random.seed(random_seed);
   op_index = 0;
   ExecuteCurrent();
 }

@@ -57,7 +57,9 @@ class FightMgr : public engine::Component {
   int op_index = -1;
   engine::Camera* main_camera = nullptr;
   std::vector<DelayCallConfig> delay_calls;
-  // The one random source of a battle (soldier templates, groups); seeded per battle scene.
+  // The one random source of a battle (soldier templates, groups), seeded again from
+  // random_seed at each start so that a replay of the same report places the same soldiers.
+  uint32_t random_seed = 1;
   std::mt19937 random{1};
 
   static int KeyOfConfigPos(int config_pos) {

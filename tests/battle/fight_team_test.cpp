@@ -126,4 +126,28 @@ TEST_F(FightTeamTest, FacingPicksTheEffectForm) {
   }
 }
 
+TEST_F(FightTeamTest, AReplayWithTheSameSeedPlacesTheSameSoldiers) {
+  AddPrefab(20, R"({"name": "archer"})");
+  AddPrefab(21, R"({"name": "rider"})");
+  AddPlay(110, {{"kind", "create_team"}, {"formation_id", 1}, {"soldier_prefab_id", {20, 21}}});
+  auto play = [&](uint32_t seed) {
+    mgr->random_seed = seed;
+    w.BeginFightFun();
+    w.CreateUnitFun(1, 1, 1000, 110);
+    w.EndFightFun(0);
+    std::string names;
+    w.add_team_delegate = LongLongParamDelegate::Of(this, nullptr, [&](int64_t, int64_t) {
+      for (auto* s : mgr->GetTeam(1)->soldiers) names += s->gameObject()->name()[0];
+    });
+    w.PlayStart();
+    w.add_team_delegate = {};
+    return names;
+  };
+  std::string first = play(7);
+  EXPECT_NE(first.find('a'), std::string::npos);
+  EXPECT_NE(first.find('r'), std::string::npos);
+  EXPECT_EQ(play(7), first);
+  EXPECT_NE(play(8), first);
+}
+
 }  // namespace
