@@ -137,14 +137,14 @@ void BindUIAnimation(py::module_& m) {
       .def(
           "OnComplete",
           [](const Ref<engine::UITween>& r, py::object cb) {
-            EmptyDelegate d = script::ToDelegate<>(cb, kTweenCallback);
+            EmptyDelegate d = script::ToDelegate<>(cb, kUITweenCallback);
             r.Live().SetOnComplete([d] { d(); });
           },
           "Sets the callback raised when the tween reaches its end.")
       .def(
           "OnKill",
           [](const Ref<engine::UITween>& r, py::object cb, int32_t index) {
-            IntParamDelegate d = script::ToDelegate<int32_t>(cb, kTweenCallback1);
+            IntParamDelegate d = script::ToDelegate<int32_t>(cb, kUITweenCallback1);
             r.Live().SetOnKill([d](int i) { d(i); }, index);
           },
           "Sets the callback raised with the index when the tween ends or is killed.")
@@ -329,8 +329,8 @@ void BindSpine(py::module_& m) {
 }  // namespace
 
 void AddTweenRows(script::DispatcherTable& t) {
-  t.Register<GCEmptyDispatcher>(kTweenCallback, "GCEmptyDispatcher");
-  t.Register<GCIntParamDispatcher>(kTweenCallback1, "GCIntParamDispatcher");
+  t.Register<GCEmptyDispatcher>(kUITweenCallback, "GCEmptyDispatcher");
+  t.Register<GCIntParamDispatcher>(kUITweenCallback1, "GCIntParamDispatcher");
 }
 
 void ExtendHelpForPresentation(py::module_& /*m*/, const py::handle& cls) {

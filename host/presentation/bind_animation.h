@@ -16,8 +16,8 @@ class DispatcherTable;
 
 // Callback kinds of the UI toolkit's tween: completion without arguments, and the end
 // notification with an int.
-inline constexpr const char* kTweenCallback = "TweenCallback";
-inline constexpr const char* kTweenCallback1 = "TweenCallback1";
+inline constexpr const char* kUITweenCallback = "GTweenCallback";
+inline constexpr const char* kUITweenCallback1 = "GTweenCallback1";
 
 void bind_animation(pybind11::module_& m);
 void AddTweenRows(script::DispatcherTable& table);
