@@ -331,6 +331,82 @@ class EventListener:
     def Set(self, arg0: Any) -> None: ...  # Makes a callback the listener's only one.
     def __len__(self) -> int: ...
 
+class FightMgr:
+    def GetCurOP(self) -> FightOperation: ...  # The operation playing now, or None.
+    def SpeedUp(self, arg0: float) -> None: ...  # Sets the global time scale of the battle.
+    end_phase_time: float  # Seconds of the pause at each end of phase.
+    move_time: float  # Seconds a team takes to move up.
+    @property
+    def op_index(self) -> int: ...  # Index of the operation playing; -1 between battles.
+    random_seed: int  # Seed of the battle's random choices, applied at each start.
+
+class FightOperation:
+    @property
+    def ClassName(self) -> str: ...  # The full class name.
+    def Param(self) -> str: ...  # The operation's log text.
+    end_time: float  # Seconds the base execution waits before it ends.
+
+class FightOperationSkillShow(FightOperation):
+    def HidePhase(self) -> None: ...  # Hides the range markers and grey.
+    def ShowSelectTarget(self, arg0: float, arg1: int) -> None: ...  # Cycles the selection markers of the other side.
+
+class FightOperationWait(FightOperation):
+    def __init__(self) -> None: ...  # A wait operation: its callback, then end_time seconds.
+    execute_eh: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called once when the wait starts.
+
+class FightWrapper:
+    def AddOperation(self, arg0: Any) -> None: ...  # Appends an operation made by the script.
+    def BeginFightFun(self) -> None: ...  # Starts building a new battle.
+    def BeginPhaseFun(self, arg0: int, arg1: int, arg2: int) -> None: ...  # Opens a phase: one skill use of one unit.
+    def BeginTargetFun(self, arg0: int) -> None: ...  # Opens a target inside the open phase.
+    def ChangeHPFun(self, arg0: int, arg1: int, arg2: int) -> None: ...  # Appends an HP change.
+    def ChangeRoundFun(self, arg0: int) -> None: ...  # Appends a round change.
+    def Clear(self) -> None: ...  # Drops the loaded templates and forgets the manager.
+    def CreateBuffFun(self, arg0: int, arg1: int, arg2: int) -> None: ...  # Appends a buff creation from a play template.
+    def CreateUnitFun(self, arg0: int, arg1: int, arg2: int, arg3: int) -> None: ...  # Appends a team creation from a play template.
+    def EndFightFun(self, arg0: int) -> None: ...  # Appends the ending operations and checks the battle.
+    def EndPhaseFun(self) -> None: ...  # Closes the open phase.
+    def EndTargetFun(self) -> None: ...  # Closes the open target.
+    Instance: FightWrapper  # The one instance, made on first use.
+    def IsFightDataError(self) -> bool: ...  # Whether the battle failed its check.
+    Pause: bool  # Holds or resumes the battle.
+    def PlayEnd(self) -> None: ...  # Tears the battle down without the end callback.
+    def PlayStart(self) -> None: ...  # Plays the battle on the loaded battle scene.
+    def RegisterFormation(self, arg0: int, arg1: str) -> None: ...  # Names the archive of a formation by id.
+    def RegisterPlay(self, arg0: int, arg1: str) -> None: ...  # Names the archive of a play template by id.
+    def RegisterPrefab(self, arg0: int, arg1: str) -> None: ...  # Names an object template by id.
+    def RemoveBuffFun(self, arg0: int) -> None: ...  # Appends a buff removal.
+    def RemoveUnitFun(self, arg0: int) -> None: ...  # Appends a team removal step.
+    def SetTimeScale(self, arg0: float) -> None: ...  # Sets the sprite speed of all soldiers.
+    add_team_delegate: _Callback[LongLongParamDelegate, Callable[[int, int], None]] = ...  # Called with config position and max HP of a placed team.
+    create_buff_delegate: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Called with the text of a buff put on a team.
+    cur_fight_distance: int  # The attack range the script answers in get_distance_delegate.
+    @property
+    def data_error_index(self) -> int: ...  # -1 for a valid battle, else the index that failed.
+    dec_hp_effect: int  # Template id of an HP loss number.
+    end_delegate: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with the battle's result.
+    enemy_grid_effect: int  # Template id of an enemy-side marker.
+    enemy_grid_effect_select: int  # Template id of an enemy-side selection marker.
+    @property
+    def fight_mgr(self) -> Any: ...  # The battle manager of the loaded battle scene, or None.
+    get_distance_delegate: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with the actor's config position to ask its range.
+    inc_hp_effect: int  # Template id of an HP gain number.
+    move_end_delegate: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called when the teams moved up have arrived.
+    my_grid_effect: int  # Template id of a my-side marker.
+    my_grid_effect_select: int  # Template id of a my-side selection marker.
+    phase_end_delegate: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with the index of a finished phase.
+    play_sound_delegate: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with a sound cue id.
+    prepare_end_delegate: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called when the last phase is over.
+    remove_buff_delegate: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Called with the text of a buff taken off.
+    round_delegate: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Called with a new round.
+    @property
+    def round_index(self) -> int: ...  # Last round given to ChangeRoundFun.
+    select_grid_end_delegate: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called when the selection markers ran out of loops.
+    set_team_hp_delegate: _Callback[LongLongParamDelegate, Callable[[int, int], None]] = ...  # Called with config position and HP of a changed team.
+    show_log: bool  # Logs every operation as it starts.
+    skill_show_delegate: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Called with the text of an announced skill.
+    start_delegate: _Callback[EmptyDelegate, Callable[[], None]] = ...  # Called before the first operation.
+
 class GCASync:
     Instance: GCASync  # The one instance, made on first use.
     def IsRun(self) -> bool: ...  # Whether the background worker is running.

@@ -110,7 +110,9 @@ TEST_F(FightPlaybackTest, ScriptedBattlesEndInKnownFrames) {
     int frames = PlayToEnd();
     EXPECT_EQ(result, 3);
     EXPECT_EQ(frames, c.frames);
-    if (c.warning) EXPECT_TRUE(LogHas(c.warning));
+    if (c.warning) {
+      EXPECT_TRUE(LogHas(c.warning));
+    }
     EXPECT_TRUE(w.operations->empty()) << "the end tore the battle down";
     EXPECT_EQ(mgr->op_index, -1);
   }
