@@ -10,8 +10,10 @@
 //     "voskerLogin": {"result": null,            (void)
 //                     "messages": [{"object": "VoskerSDK", "method": "OnMessage", "arg": "x"}]},
 //     "voskerPay":   {"answers": [{"args": ["a", 2, true], "result": 1}], "result": 0},
-//     "buglyTestCrash": {"throw": "java.lang.RuntimeException: test crash"}
-//   }
+//     "buglyTestCrash": {"throw": "java.lang.RuntimeException: test crash"},
+//     "buglyTestNativeCrash": {"native_crash": true}   (really crashes the process)
+//   },
+//   "crash_upload_folder": "http://127.0.0.1:8000/crash/"   (a setting read by name)
 // }
 // A method the settings do not list does not exist on the activity.
 #include <climits>
@@ -23,6 +25,7 @@
 #include "engine/core/json_number.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/java/crash_reporter.h"
 #include "engine/java/java_activity.h"
 
 namespace engine {
@@ -144,6 +147,7 @@ void Perform(JavaActivity& activity, const nlohmann::json& answer) {
                                     msg.value("arg", ""));
   if (auto t = answer.find("throw"); t != answer.end() && t->is_string())
     throw JavaException(t->get<std::string>());
+  if (answer.value("native_crash", false)) CrashReporter::CrashNatively();
 }
 
 const nlohmann::json& Result(const nlohmann::json& answer) {
@@ -186,6 +190,13 @@ std::string JavaActivity::CallString(const std::string& method,
   if (!r.is_string())
     throw JavaException("java.lang.NoSuchMethodError: " + method + " does not return a String");
   return r.get<std::string>();
+}
+
+std::optional<std::string> JavaActivity::Setting(const std::string& key) {
+  Impl& s = impl();
+  auto it = s.settings.find(key);
+  if (it == s.settings.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
 }
 
 std::string JavaActivity::GetStaticString(const std::string& class_name, const std::string& field) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/types.h"
+#include "engine/ui/ui_strings.h"
 
 namespace engine::ui {
 
@@ -93,6 +94,10 @@ class GObject : public engine::Object {
   // Three int64 values the host stores on an object (coded items).
   std::array<int64_t, 3> long_slots{};
   EventListener onClick;
+  // The replacement texts of this object, when its package has text tables.
+  std::shared_ptr<const StringElement> ele;
+  // On an object made from a package item: that item's replacement texts, or none.
+  std::shared_ptr<const ItemStrings> pis;
 
  private:
   friend class GComponent;

@@ -1,0 +1,49 @@
+// The UI toolkit's widget kinds built from package designs: button, label, combo box, text
+// input and list. Each keeps the texts it read from its design, after replacement.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/g_component.h"
+
+namespace engine::ui {
+
+class GButton : public GComponent {
+ public:
+  std::string title;
+  std::string selectedTitle;
+  bool selected = false;
+  // What the button shows: the selected title while selected (when it has one).
+  const std::string& text() const {
+    return selected && !selectedTitle.empty() ? selectedTitle : title;
+  }
+};
+
+class GLabel : public GComponent {
+ public:
+  std::string title;
+  // The prompt of the label's input field.
+  std::string prompt;
+};
+
+class GComboBox : public GComponent {
+ public:
+  std::string title;
+  std::vector<std::string> items;
+  int selectedIndex = -1;
+};
+
+class GTextInput : public GTextField {
+ public:
+  std::string promptText;
+};
+
+// A list's items are buttons it creates from the package; scripts may give it their own.
+class GList : public GComponent {
+ public:
+  // The item at index, as a button, or null.
+  GButton* GetItemAt(int index) const;
+};
+
+}  // namespace engine::ui

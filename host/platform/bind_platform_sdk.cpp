@@ -1,0 +1,145 @@
+// Script bindings of the SDK bridges: VoskerSDK with its implementation, XinGePush and
+// BuglyTestCrash, as components scripts add to scene objects.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "host/platform/bind_platform_sdk.h"
+#include "host/platform/vosker_sdk.h"
+#include "host/platform/xinge_push.h"
+#include "host/script/delegate_bridge.h"
+#include "host/script/script_ref.h"
+
+namespace host {
+
+namespace py = pybind11;
+using script::Ref;
+
+namespace {
+
+// The implementation a component holds, reached through the component's liveness check.
+template <class Owner, class Impl, std::unique_ptr<Impl> Owner::*Field>
+struct ImplRef {
+  Ref<Owner> owner;
+  Impl& Live() const { return *(owner.Live().*Field); }
+};
+
+using VoskerImpl = ImplRef<VoskerSDK, VoskerSDKImpl, &VoskerSDK::vosker_sdk_impl>;
+using PushImpl = ImplRef<XinGePush, XinGePushImpl, &XinGePush::xinge_push_impl>;
+using CrashImpl =
+    ImplRef<BuglyTestCrash, BuglyTestCrashImpl, &BuglyTestCrash::bugly_test_crash_impl>;
+
+template <class R, class RefT, class Impl, class... A>
+auto Fwd(R (Impl::*m)(A...)) {
+  return [m](const RefT& r, A... a) { return (r.Live().*m)(a...); };
+}
+
+}  // namespace
+
+void bind_platform_sdk(py::module_& m) {
+  py::class_<VoskerImpl> vi(m, "VoskerSDKImpl");
+  vi.def("GetSDKInitState", Fwd<int32_t, VoskerImpl>(&VoskerSDKImpl::GetSDKInitState),
+         "The SDK's initialisation state.")
+      .def("SDKDoInit", Fwd<void, VoskerImpl>(&VoskerSDKImpl::SDKDoInit), "Initialises the SDK.")
+      .def(
+          "RegSDKCallbackHandler",
+          [](const VoskerImpl& r, py::object handler, const std::string& app_key,
+             const std::string& app_id, const std::string& cch_id, const std::string& md_id) {
+            StringParamDelegate now = script::ToDelegate<const std::string&>(
+                handler, script::DelegateKind<StringParamDelegate>::name);
+            StringParamDelegate old = r.owner.Live().sdk_callback;
+            r.Live().RegSDKCallbackHandler(now, app_key, app_id, cch_id, md_id);
+            script::ReleaseReplaced(old, now);
+          },
+          "Stores the answer callback and registers the answer entry with the SDK.")
+      .def("GetSDKAppConfig", Fwd<void, VoskerImpl>(&VoskerSDKImpl::GetSDKAppConfig),
+           "Asks for the app configuration.")
+      .def("GetSDKDeviceConfig", Fwd<void, VoskerImpl>(&VoskerSDKImpl::GetSDKDeviceConfig),
+           "Asks for the device configuration.")
+      .def("HasNotchInScreen", Fwd<int32_t, VoskerImpl>(&VoskerSDKImpl::HasNotchInScreen),
+           "Whether the screen has a notch.")
+      .def("UserLogin", Fwd<void, VoskerImpl>(&VoskerSDKImpl::UserLogin), "Starts a login.")
+      .def("UserSwitch", Fwd<void, VoskerImpl>(&VoskerSDKImpl::UserSwitch),
+           "Starts an account switch.")
+      .def("CustomerService", Fwd<void, VoskerImpl>(&VoskerSDKImpl::CustomerService),
+           "Opens the customer service.")
+      .def("ExitGame", Fwd<void, VoskerImpl>(&VoskerSDKImpl::ExitGame), "Asks the SDK to exit.")
+      .def("Pay", Fwd<void, VoskerImpl>(&VoskerSDKImpl::Pay), "Starts a payment.")
+      .def("GeneralUploadCreateUserInfo",
+           Fwd<void, VoskerImpl>(&VoskerSDKImpl::GeneralUploadCreateUserInfo),
+           "Reports a created role.")
+      .def("GeneralUploadEnterGameInfo",
+           Fwd<void, VoskerImpl>(&VoskerSDKImpl::GeneralUploadEnterGameInfo),
+           "Reports a role entering the game.")
+      .def("GeneralUploadLevelUpInfo",
+           Fwd<void, VoskerImpl>(&VoskerSDKImpl::GeneralUploadLevelUpInfo),
+           "Reports a role's level-up.")
+      .def("GeneralUploadRenameInfo",
+           Fwd<void, VoskerImpl>(&VoskerSDKImpl::GeneralUploadRenameInfo),
+           "Reports a role's new name.")
+      .def("TranslateText", Fwd<void, VoskerImpl>(&VoskerSDKImpl::TranslateText),
+           "Asks for a translation.")
+      .def("DetectText", Fwd<void, VoskerImpl>(&VoskerSDKImpl::DetectText),
+           "Asks for the language of a text.")
+      .def("GetSupportLanguage", Fwd<void, VoskerImpl>(&VoskerSDKImpl::GetSupportLanguage),
+           "Asks for the supported languages.")
+      .def("OpenWebPage", Fwd<void, VoskerImpl>(&VoskerSDKImpl::OpenWebPage), "Opens a web page.");
+
+  py::class_<Ref<VoskerSDK>> vs(m, "VoskerSDK");
+  vs.def_property_readonly(
+        "vosker_sdk_impl", [](const Ref<VoskerSDK>& r) { return VoskerImpl{r}; },
+        "The platform implementation.")
+      .def(
+          "VoskerSDKCallback",
+          [](const Ref<VoskerSDK>& r, const std::string& p) { r.Live().VoskerSDKCallback(p); },
+          "Passes an SDK answer to the callback.")
+      .def_property_readonly("alive", &Ref<VoskerSDK>::alive,
+                             "Whether the component still exists.");
+  DefRefCallback(vs, "sdk_callback", &VoskerSDK::sdk_callback, "Receives every SDK answer.");
+  script::ComponentTable::Instance().Register<VoskerSDK>("VoskerSDK");
+
+  py::class_<PushImpl> pi(m, "XinGePushImpl");
+  pi.def("RegPush", Fwd<void, PushImpl>(&XinGePushImpl::RegPush), "Registers the device.")
+      .def("BindAccount", Fwd<void, PushImpl>(&XinGePushImpl::BindAccount),
+           "Binds the device to an account.")
+      .def("DeleteAccount", Fwd<void, PushImpl>(&XinGePushImpl::DeleteAccount),
+           "Unbinds an account.")
+      .def("AddTags", Fwd<void, PushImpl>(&XinGePushImpl::AddTags), "Adds tags.")
+      .def("DeleteTags", Fwd<void, PushImpl>(&XinGePushImpl::DeleteTags), "Removes tags.")
+      .def(
+          "UpdateTags",
+          [](const PushImpl& r, const std::string& tags) {
+            auto* android = dynamic_cast<XinGePushImplAndroid*>(&r.Live());
+            if (!android) throw py::attribute_error("UpdateTags needs the Android implementation");
+            android->UpdateTags(tags);
+          },
+          "Replaces the tags.");
+
+  py::class_<Ref<XinGePush>> xp(m, "XinGePush");
+  xp.def_property_readonly(
+        "xinge_push_impl", [](const Ref<XinGePush>& r) { return PushImpl{r}; },
+        "The platform implementation.")
+      .def(
+          "SDKCallback",
+          [](const Ref<XinGePush>& r, const std::string& d) { r.Live().SDKCallback(d); },
+          "Passes a push answer to the callback.")
+      .def_property_readonly("alive", &Ref<XinGePush>::alive,
+                             "Whether the component still exists.");
+  DefRefCallback(xp, "sdk_callback", &XinGePush::sdk_callback,
+                 "Receives every push service answer.");
+  script::ComponentTable::Instance().Register<XinGePush>("XinGePush");
+
+  py::class_<CrashImpl> ci(m, "BuglyTestCrashImpl");
+  ci.def("TestCrash", Fwd<void, CrashImpl>(&BuglyTestCrashImpl::TestCrash),
+         "Triggers a test crash in Java.")
+      .def("TestNativeCrash", Fwd<void, CrashImpl>(&BuglyTestCrashImpl::TestNativeCrash),
+           "Triggers a test crash in native code.");
+  py::class_<Ref<BuglyTestCrash>> bc(m, "BuglyTestCrash");
+  bc.def_property_readonly(
+        "bugly_test_crash_impl", [](const Ref<BuglyTestCrash>& r) { return CrashImpl{r}; },
+        "The platform implementation.")
+      .def_property_readonly("alive", &Ref<BuglyTestCrash>::alive,
+                             "Whether the component still exists.");
+  script::ComponentTable::Instance().Register<BuglyTestCrash>("BuglyTestCrash");
+}
+
+}  // namespace host

@@ -1,0 +1,102 @@
+// Script side of the widget kinds (button, label, combo box, text input) and of the
+// replaceable UI texts: the table folder setting and a package's InitUIString.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "engine/ui/g_widgets.h"
+#include "engine/ui/ui_package.h"
+#include "host/script/bind_support.h"
+#include "host/script/script_ref.h"
+#include "host/ui/bind_ui.h"
+
+namespace host {
+
+namespace py = pybind11;
+using engine::ui::GObject;
+using ObjRef = script::Ref<GObject>;
+
+namespace {
+
+template <class W>
+W& As(const ObjRef& r, const char* kind) {
+  W* w = dynamic_cast<W*>(&r.Live());
+  if (!w) throw py::type_error("UI object " + r.Live().name() + " is not a " + kind);
+  return *w;
+}
+
+// The title of whichever titled kind the object is.
+std::string& TitleOf(const ObjRef& r) {
+  GObject& o = r.Live();
+  if (auto* b = dynamic_cast<engine::ui::GButton*>(&o)) return b->title;
+  if (auto* l = dynamic_cast<engine::ui::GLabel*>(&o)) return l->title;
+  if (auto* c = dynamic_cast<engine::ui::GComboBox*>(&o)) return c->title;
+  throw py::type_error("UI object " + o.name() + " has no title");
+}
+
+std::string& PromptOf(const ObjRef& r) {
+  GObject& o = r.Live();
+  if (auto* l = dynamic_cast<engine::ui::GLabel*>(&o)) return l->prompt;
+  if (auto* in = dynamic_cast<engine::ui::GTextInput*>(&o)) return in->promptText;
+  throw py::type_error("UI object " + o.name() + " has no prompt");
+}
+
+}  // namespace
+
+void bind_ui_widgets(py::module_& m) {
+  py::class_<engine::ui::UIConfig> config(m, "UIConfig");
+  config.def_property_static("uistringFolder", py::cpp_function([](py::object) {
+                               return engine::ui::UIConfig::uistringFolder();
+                             }),
+                             py::cpp_function([](py::object, std::optional<std::string> folder) {
+                               engine::ui::UIConfig::uistringFolder() = std::move(folder);
+                             }),
+                             "Folder of the UI text tables; None or empty switches them off.");
+
+  py::object package = m.attr("UIPackage");
+  package.attr("InitUIString") = py::staticmethod(py::cpp_function(
+      [](const std::string& name) {
+        engine::ui::UIPackage* p = engine::ui::UIPackage::GetByName(name);
+        if (!p) throw py::value_error("UI package " + name + " was not added");
+        p->InitUIString();
+      },
+      py::name("InitUIString"), "Loads the text tables of an added UI package."));
+
+  auto cls = script::ExtendClass<ObjRef>(m.attr("GObject"));
+  cls.def_property(
+         "title", [](const ObjRef& r) { return TitleOf(r); },
+         [](const ObjRef& r, std::string t) { TitleOf(r) = std::move(t); },
+         "Title of a button, label or combo box.")
+      .def_property(
+          "selectedTitle",
+          [](const ObjRef& r) { return As<engine::ui::GButton>(r, "button").selectedTitle; },
+          [](const ObjRef& r, std::string t) {
+            As<engine::ui::GButton>(r, "button").selectedTitle = std::move(t);
+          },
+          "Title of a button in its selected state.")
+      .def_property(
+          "selected", [](const ObjRef& r) { return As<engine::ui::GButton>(r, "button").selected; },
+          [](const ObjRef& r, bool s) { As<engine::ui::GButton>(r, "button").selected = s; },
+          "Whether a button is selected.")
+      .def_property_readonly(
+          "shownTitle", [](const ObjRef& r) { return As<engine::ui::GButton>(r, "button").text(); },
+          "The title a button shows in its present state.")
+      .def_property(
+          "prompt", [](const ObjRef& r) { return PromptOf(r); },
+          [](const ObjRef& r, std::string t) { PromptOf(r) = std::move(t); },
+          "Prompt of a label's input field or of a text input.")
+      .def_property(
+          "items", [](const ObjRef& r) { return As<engine::ui::GComboBox>(r, "combo box").items; },
+          [](const ObjRef& r, std::vector<std::string> items) {
+            As<engine::ui::GComboBox>(r, "combo box").items = std::move(items);
+          },
+          "Texts of a combo box's items.")
+      .def_property(
+          "selectedIndex",
+          [](const ObjRef& r) { return As<engine::ui::GComboBox>(r, "combo box").selectedIndex; },
+          [](const ObjRef& r, int i) {
+            As<engine::ui::GComboBox>(r, "combo box").selectedIndex = i;
+          },
+          "Selected item of a combo box; -1 for none.");
+}
+
+}  // namespace host
