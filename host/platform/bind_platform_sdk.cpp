@@ -3,9 +3,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "engine/java/voice_engine.h"
 #include "host/platform/bind_platform_sdk.h"
+#include "host/platform/gcloud_voice_wrapper.h"
 #include "host/platform/vosker_sdk.h"
 #include "host/platform/xinge_push.h"
+#include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/script_ref.h"
 
@@ -33,9 +36,50 @@ auto Fwd(R (Impl::*m)(A...)) {
   return [m](const RefT& r, A... a) { return (r.Live().*m)(a...); };
 }
 
+void BindVoice(py::module_& m) {
+  py::class_<engine::VoiceEngine, std::unique_ptr<engine::VoiceEngine, py::nodelete>>(m,
+                                                                                      "VoiceEngine")
+      .def_property_readonly("mode", &engine::VoiceEngine::mode, "The voice mode set last.")
+      .def_property_readonly("paused", &engine::VoiceEngine::paused, "Whether polling is paused.")
+      .def_property_readonly("playing", &engine::VoiceEngine::playing,
+                             "File being played; empty when none.");
+  using W = GCloudVoiceWrapper;
+  py::class_<W> w(m, "GCloudVoiceWrapper");
+  script::def_instance<W>(w);
+  w.def("Init", &W::Init, "Initialises the voice SDK once.")
+      .def("SetMode", &W::SetMode, "Sets the SDK's voice mode.")
+      .def("Pause", &W::Pause, "Pauses the SDK.")
+      .def("Resume", &W::Resume, "Resumes the SDK.")
+      .def("ApplyMessageKey", &W::ApplyMessageKey, "Asks the SDK for a message key.")
+      .def("StartRecording", &W::StartRecording, "Records into the record file.")
+      .def("StopRecording", &W::StopRecording, "Ends the recording.")
+      .def("UploadRecordedFile", &W::UploadRecordedFile, "Uploads the recorded file.")
+      .def("PlayRecordFile", &W::PlayRecordFile, "Plays a message by file id.")
+      .def("StopPlayFile", &W::StopPlayFile, "Stops playback.")
+      .def_property_readonly("VoiceEngine", &W::VoiceEngine, py::return_value_policy::reference,
+                             "The SDK's engine; None before Init.")
+      .def_readonly("is_init", &W::is_init, "Whether Init succeeded.")
+      .def_readonly("cur_play_file_id", &W::cur_play_file_id,
+                    "Message being downloaded or played; empty when none.")
+      .def_readwrite("RecordFilePath", &W::record_file_path, "File that recording writes.")
+      .def_readwrite("UploadTimeout", &W::upload_timeout, "Upload time-out for the SDK.")
+      .def_readwrite("DownloadFolderPath", &W::download_folder_path,
+                     "Prefix of downloaded message files.")
+      .def_readwrite("DownloadTimeout", &W::download_timeout, "Download time-out for the SDK.");
+  script::def_callback_field(w, "ResultHandler", &W::result_handler,
+                             "Receives each SDK call's result in development builds.");
+  script::def_callback_field(w, "ApplyMessageKeyHandler", &W::apply_message_key_handler,
+                             "Receives the message-key completion code.");
+  script::def_callback_field(w, "UploadRecordFileHandler", &W::upload_record_file_handler,
+                             "Receives file id and length of an upload.");
+  script::def_callback_field(w, "PlayEndHandler", &W::play_end_handler,
+                             "Receives code and file of a finished playback.");
+}
+
 }  // namespace
 
 void bind_platform_sdk(py::module_& m) {
+  BindVoice(m);
   py::class_<VoskerImpl> vi(m, "VoskerSDKImpl");
   vi.def("GetSDKInitState", Fwd<int32_t, VoskerImpl>(&VoskerSDKImpl::GetSDKInitState),
          "The SDK's initialisation state.")
