@@ -10,12 +10,11 @@ standard input control it, each answered by one line:
 
 Prints "listening <port>" once it accepts connections; ends when standard input closes.
 """
-import argparse
 import http.server
 import json
 import threading
 
-from control_lines import read_controls
+from control_lines import serve_until_stdin_closes
 
 LOCK = threading.Lock()
 MESSAGES = {}
@@ -75,16 +74,16 @@ def control(line):
     return "error unknown command"
 
 
+class VoiceServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address):
+        super().__init__(address, Handler)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--host", default="127.0.0.1")
-    parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
-    opts = parser.parse_args()
-    server = http.server.ThreadingHTTPServer((opts.host, opts.port), Handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("listening %d" % server.server_address[1], flush=True)
-    read_controls(control)
+    serve_until_stdin_closes(__doc__, VoiceServer, control)
+
 
 if __name__ == "__main__":
     main()

@@ -8,6 +8,7 @@
 #include "host/platform/gcloud_voice_wrapper.h"
 #include "host/platform/vosker_sdk.h"
 #include "host/platform/xinge_push.h"
+#include "host/platform/youme_wrapper.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
 #include "host/script/script_ref.h"
@@ -76,10 +77,89 @@ void BindVoice(py::module_& m) {
                              "Receives code and file of a finished playback.");
 }
 
+void BindChat(py::module_& m) {
+  using engine::IMEngine;
+  py::class_<IMEngine, std::unique_ptr<IMEngine, py::nodelete>>(m, "IMEngine")
+      .def("Login", &IMEngine::Login, "Connects and logs in; the result comes as an event.")
+      .def("Logout", &IMEngine::Logout, "Logs out and disconnects.")
+      .def("JoinChatRoom", &IMEngine::JoinChatRoom, "Joins a chat room.")
+      .def("LeaveChatRoom", &IMEngine::LeaveChatRoom, "Leaves a chat room.")
+      .def_property_readonly("connected", &IMEngine::connected,
+                             "Whether the chat server link is up.");
+  using engine::VoiceRoomEngine;
+  py::class_<VoiceRoomEngine, std::unique_ptr<VoiceRoomEngine, py::nodelete>>(m, "VoiceRoomEngine")
+      .def("JoinChannel", &VoiceRoomEngine::JoinChannel, "Joins a voice channel.")
+      .def("LeaveChannel", &VoiceRoomEngine::LeaveChannel, "Leaves a voice channel.")
+      .def("RequestRestApi", &VoiceRoomEngine::RequestRestApi, "Sends a server request.")
+      .def("InChannel", &VoiceRoomEngine::InChannel, "Whether this user is in a channel.");
+
+  py::class_<Ref<YouMeIMWrapper>> im(m, "YouMeIMWrapper");
+  im.def_property_readonly(
+        "api", [](const Ref<YouMeIMWrapper>& r) { return r.Live().api; },
+        py::return_value_policy::reference, "The chat SDK's instance.")
+      .def(
+          "SendTextMessage",
+          [](const Ref<YouMeIMWrapper>& r, const std::string& channel, const std::string& text,
+             const std::string& addition) {
+            return r.Live().SendTextMessage(channel, text, addition);
+          },
+          "Sends a room text message; gives the request id.")
+      .def(
+          "SendGiftMessage",
+          [](const Ref<YouMeIMWrapper>& r, const std::string& nick, const std::string& anchor,
+             const std::string& channel, int32_t gift_id, int32_t count, const std::string& extra) {
+            return r.Live().SendGiftMessage(nick, anchor, channel, gift_id, count, extra);
+          },
+          "Sends a gift in a room; gives the request id.")
+      .def(
+          "LoginCallback",
+          [](const Ref<YouMeIMWrapper>& r, const std::string& p) { r.Live().LoginCallback(p); },
+          "Passes a text to the login callback.")
+      .def(
+          "RoomCallback",
+          [](const Ref<YouMeIMWrapper>& r, const std::string& p) { r.Live().RoomCallback(p); },
+          "Passes a text to the room callback.")
+      .def_property_readonly("alive", &Ref<YouMeIMWrapper>::alive,
+                             "Whether the component still exists.");
+  DefRefCallback(im, "on_login_callback", &YouMeIMWrapper::on_login_callback,
+                 "Receives login events.");
+  DefRefCallback(im, "on_room_callback", &YouMeIMWrapper::on_room_callback,
+                 "Receives room events.");
+  DefRefCallback(im, "on_message_callback", &YouMeIMWrapper::on_message_callback,
+                 "Receives other members' room messages and gifts.");
+  script::ComponentTable::Instance().Register<YouMeIMWrapper>("YouMeIMWrapper");
+
+  py::class_<Ref<YouMeWrapper>> vw(m, "YouMeWrapper");
+  vw.def_property_readonly(
+        "api", [](const Ref<YouMeWrapper>& r) { return r.Live().api; },
+        py::return_value_policy::reference, "The voice-engine SDK's instance.")
+      .def(
+          "OnEvent", [](const Ref<YouMeWrapper>& r, const std::string& s) { r.Live().OnEvent(s); },
+          "Passes an event text to its callback.")
+      .def(
+          "OnRequestRestApi",
+          [](const Ref<YouMeWrapper>& r, const std::string& s) { r.Live().OnRequestRestApi(s); },
+          "Passes a server answer to its callback.")
+      .def(
+          "OnMemberChange",
+          [](const Ref<YouMeWrapper>& r, const std::string& s) { r.Live().OnMemberChange(s); },
+          "Passes a member change to its callback.")
+      .def_property_readonly("alive", &Ref<YouMeWrapper>::alive,
+                             "Whether the component still exists.");
+  DefRefCallback(vw, "on_event_callback", &YouMeWrapper::on_event_callback,
+                 "Receives the SDK's event texts.");
+  DefRefCallback(vw, "on_rest_api_callback", &YouMeWrapper::on_rest_api_callback,
+                 "Receives the answers of server requests.");
+  DefRefCallback(vw, "on_member_change_callback", &YouMeWrapper::on_member_change_callback,
+                 "Receives member changes of a voice room.");
+  script::ComponentTable::Instance().Register<YouMeWrapper>("YouMeWrapper");
+}
+
 }  // namespace
 
 void bind_platform_sdk(py::module_& m) {
   BindVoice(m);
+  BindChat(m);
   py::class_<VoskerImpl> vi(m, "VoskerSDKImpl");
   vi.def("GetSDKInitState", Fwd<int32_t, VoskerImpl>(&VoskerSDKImpl::GetSDKInitState),
          "The SDK's initialisation state.")

@@ -3,6 +3,7 @@
 #include "host/platform/os_wrapper.h"
 #include "host/platform/vosker_sdk.h"
 #include "host/platform/xinge_push.h"
+#include "host/platform/youme_wrapper.h"
 #include "host/script/script_bindings.h"
 
 namespace host {
@@ -16,6 +17,8 @@ void RegisterPlatform(HostModules& modules) {
   modules.AddComponent<VoskerSDK>("VoskerSDK");
   modules.AddComponent<XinGePush>("XinGePush");
   modules.AddComponent<BuglyTestCrash>("BuglyTestCrash");
+  modules.AddComponent<YouMeIMWrapper>("YouMeIMWrapper");
+  modules.AddComponent<YouMeWrapper>("YouMeWrapper");
   modules.ProvideStep(Step::kOSWrapperInit, [] {
     OSWrapper::Instance().Init();
     CrashReports::Start();
