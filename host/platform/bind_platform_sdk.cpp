@@ -3,7 +3,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "engine/java/voice_engine.h"
+#include "engine/sdk/voice_engine.h"
 #include "host/platform/bind_platform_sdk.h"
 #include "host/platform/gcloud_voice_wrapper.h"
 #include "host/platform/vosker_sdk.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/java/voice_engine.h"
+#include "engine/sdk/voice_engine.h"
 #include "host/frame/gc_log.h"
 #include "host/frame/gc_time.h"
 #include "host/frame/host_modules.h"

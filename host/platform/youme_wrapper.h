@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/java/im_engine.h"
-#include "engine/java/voice_room_engine.h"
+#include "engine/sdk/im_engine.h"
+#include "engine/sdk/voice_room_engine.h"
 #include "host/frame/delegate.h"
 
 namespace host {

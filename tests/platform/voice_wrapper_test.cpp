@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/java/voice_engine.h"
+#include "engine/sdk/voice_engine.h"
 #include "host/frame/gc_time.h"
 #include "host/platform/gcloud_voice_wrapper.h"
 #include "tests/net/server_process.h"

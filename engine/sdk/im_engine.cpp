@@ -1,4 +1,4 @@
-#include "engine/java/im_engine.h"
+#include "engine/sdk/im_engine.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "engine/java/voice_engine.h"
+#include "engine/sdk/voice_engine.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/java/voice_room_engine.h"
+#include "engine/sdk/voice_room_engine.h"
 
 #include "engine/java/java_activity.h"
 
