@@ -21,6 +21,10 @@ class Controller {
   // Raises std::out_of_range for an index outside the pages; fires onChanged on a change.
   void SetSelectedIndex(int index);
   const std::string& selectedPage() const;
+  // Each page's id (its index in decimal unless the design names ids).
+  const std::vector<std::string>& pageIds() const { return page_ids_; }
+  void SetPageIds(std::vector<std::string> ids);
+  const std::string& selectedPageId() const;
   GComponent* parent() const { return parent_; }
 
   EventListener onChanged;
@@ -29,7 +33,9 @@ class Controller {
   friend class GComponent;
   std::string name_;
   std::vector<std::string> pages_;
+  std::vector<std::string> page_ids_ = DefaultIds(pages_.size());
   int selected_ = 0;
+  static std::vector<std::string> DefaultIds(size_t n);
   GComponent* parent_ = nullptr;
 };
 

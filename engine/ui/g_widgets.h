@@ -2,6 +2,7 @@
 // input and list. Each keeps the texts it read from its design, after replacement.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ class GComboBox : public GComponent {
 class GTextInput : public GTextField {
  public:
   std::string promptText;
+};
+
+// A text field whose text follows a controller of its component: the text of the selected
+// page's id, or its default text.
+class GGearText : public GTextField {
+ public:
+  std::string controller;
+  std::string default_text;
+  std::map<std::string, std::string> page_texts;  // by page id
+  // Shows the text for the page id.
+  void Apply(const std::string& page_id);
 };
 
 // A list's items are buttons it creates from the package; scripts may give it their own.

@@ -117,6 +117,22 @@ std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& component) c
   return com;
 }
 
+namespace {
+// A gear text shows its controller's page now and after each change of it.
+void FollowGear(GComponent& com, GObject* child) {
+  auto* gear = dynamic_cast<GGearText*>(child);
+  if (!gear) return;
+  Controller* c = com.GetController(gear->controller);
+  if (!c)
+    throw std::runtime_error("gear text " + gear->name() + ": no controller " + gear->controller);
+  gear->Apply(c->selectedPageId());
+  WeakRef<GObject> ref(gear);
+  c->onChanged.Add([ref, c](EventContext&) {
+    if (auto* g = dynamic_cast<GGearText*>(ref.GetLive())) g->Apply(c->selectedPageId());
+  });
+}
+}  // namespace
+
 void UIPackage::InitUIString() {
   if (name_.empty()) return;
   static constexpr std::string_view kSuffix = "_com";
@@ -140,6 +156,8 @@ void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, in
     for (const auto& c : *cs) {
       auto ctrl = std::make_unique<Controller>(c.at("name").get<std::string>(),
                                                c.at("pages").get<std::vector<std::string>>());
+      if (auto ids = c.find("page_ids"); ids != c.end())
+        ctrl->SetPageIds(ids->get<std::vector<std::string>>());
       const int sel = SelectedPage(c, ctrl->pages().size());
       Controller* raw = com.AddController(std::move(ctrl));
       if (sel != 0) raw->SetSelectedIndex(sel);
@@ -147,7 +165,7 @@ void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, in
   }
   if (auto ch = design.find("children"); ch != design.end()) {
     if (!ch->is_array()) throw std::runtime_error("\"children\" is not a list");
-    for (const auto& d : *ch) com.AddChild(Build(d, depth + 1, pis));
+    for (const auto& d : *ch) FollowGear(com, com.AddChild(Build(d, depth + 1, pis)));
   }
 }
 
@@ -214,6 +232,16 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth,
     in->SetText(d.value("text", std::string()));
     in->promptText = text_of(d, "prompt");
     obj = std::move(in);
+  } else if (type == "text" && d.contains("gear_text")) {
+    // {"controller": "c1", "default": "x", "pages": {"<page id>": "y"}}
+    const nlohmann::json& g = d.at("gear_text");
+    auto gear = std::make_unique<GGearText>();
+    gear->controller = g.at("controller").get<std::string>();
+    gear->default_text = ReplaceWith(ele, "gearText_default", g.value("default", std::string()));
+    const nlohmann::json pages = g.value("pages", nlohmann::json::object());
+    for (const auto& [id, text] : pages.items())
+      gear->page_texts[id] = ReplaceWith(ele, "gearText_page_" + id, text.get<std::string>());
+    obj = std::move(gear);
   } else if (type == "text") {
     auto text = std::make_unique<GTextField>();
     text->SetText(text_of(d, "text"));

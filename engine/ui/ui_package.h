@@ -31,6 +31,9 @@ namespace engine::ui {
 //   {"type": "combo", "title": "Pick", "items": ["a", "b"], "selected": 0}
 //   {"type": "input", "text": "", "prompt": "type here"}
 //   {"type": "list", "items": [{"title": "first"}, {"title": "second"}]}   (items are buttons)
+//   {"type": "text", "gear_text": {"controller": "c1", "default": "x", "pages": {"1": "y"}}}
+//     (follows the selected page id of its component's controller; a controller's pages have
+//     ids "0", "1", … unless it lists "page_ids")
 // Each takes its texts through its element's replacements when the package has text tables.
 class UIPackage {
  public:

@@ -23,13 +23,18 @@ using host::PackValue;
 
 // One component holding every kind that reads replaceable texts.
 std::string Package(const std::string& name) {
-  return R"({"name": ")" + name + R"(", "components": {"main": {"children": [
+  return R"({"name": ")" + name + R"(", "components": {"main": {
+    "controllers": [{"name": "tone", "pages": ["a", "b", "c"],
+                     "page_ids": ["p_none", "p_warm", "p_cold"]}],
+    "children": [
     {"type": "button", "name": "buy", "title": "Buy", "selectedTitle": "Bought"},
     {"type": "combo", "name": "pick", "title": "Pick", "items": ["red", "green", "blue"]},
     {"type": "text", "name": "note", "text": "note"},
     {"type": "label", "name": "who", "title": "Name", "prompt": "type"},
     {"type": "input", "name": "say", "prompt": "say it"},
     {"type": "list", "name": "rows", "items": [{"title": "one"}, {"title": "two"}]},
+    {"type": "text", "name": "mood", "gear_text": {"controller": "tone", "default": "calm",
+                                                   "pages": {"p_warm": "warm", "p_cold": "cold"}}},
     {"type": "component", "name": "box", "children": [
       {"type": "button", "name": "inner", "title": "in"}]}]}}})";
 }
@@ -96,7 +101,9 @@ TEST_F(UIStringTest, EachKindTakesOnlyTheKeysItsTableHolds) {
                                        {"who", Texts({{"title", "Wer"}, {"prompt", "tippen"}})},
                                        {"say", Texts({{"prompt", "sag"}})},
                                        {"rows", Texts({{"title_0", "eins"}})},
-                                       {"inner", Texts({{"title", "drin"}})}})));
+                                       {"inner", Texts({{"title", "drin"}})},
+                                       {"mood", Texts({{"gearText_default", "ruhig"},
+                                                       {"gearText_page_p_cold", "kalt"}})}})));
   auto root = Build("shop_com");
   auto& buy = Child<GButton>(*root, "buy");
   EXPECT_EQ(buy.title, "Kaufen");
@@ -113,6 +120,14 @@ TEST_F(UIStringTest, EachKindTakesOnlyTheKeysItsTableHolds) {
   ASSERT_EQ(rows.numChildren(), 2);
   EXPECT_EQ(rows.GetItemAt(0)->title, "eins");
   EXPECT_EQ(rows.GetItemAt(1)->title, "two");
+  // A gear text follows the page ids of its controller, with its texts replaced by key.
+  auto& mood = Child<engine::ui::GTextField>(*root, "mood");
+  EXPECT_EQ(mood.text(), "ruhig");
+  engine::ui::Controller* tone = root->asCom()->GetController("tone");
+  tone->SetSelectedIndex(1);
+  EXPECT_EQ(mood.text(), "warm");
+  tone->SetSelectedIndex(2);
+  EXPECT_EQ(mood.text(), "kalt");
   // Nested objects take the elements of the item the top-most object was made from.
   EXPECT_EQ(Child<GButton>(*root, "box.inner").title, "drin");
   EXPECT_EQ(engine::ui::GetStringElement(Child<GButton>(*root, "box.inner"), "buy")
