@@ -1,5 +1,9 @@
 #include "engine/ui/g_widgets.h"
 
+#include <stdexcept>
+
+#include "engine/ui/ui_package.h"
+
 namespace engine::ui {
 
 void GGearText::Apply(const std::string& page_id) {
@@ -9,6 +13,23 @@ void GGearText::Apply(const std::string& page_id) {
 
 GButton* GList::GetItemAt(int index) const {
   return dynamic_cast<GButton*>(GetChildAt(index));
+}
+
+void GList::SetNumItems(int n) {
+  if (n < 0) throw std::out_of_range("a list holds no " + std::to_string(n) + " items");
+  while (numChildren() > n) RemoveChild(GetChildAt(numChildren() - 1));
+  const size_t slash = defaultItem.find('/');
+  while (numChildren() < n) {
+    std::unique_ptr<GObject> item;
+    if (slash != std::string::npos)
+      item = UIPackage::CreateObject(defaultItem.substr(0, slash), defaultItem.substr(slash + 1));
+    if (!item) item = std::make_unique<GButton>();
+    AddChild(std::move(item));
+  }
+  // Over a copy: a renderer may replace itself while it runs.
+  auto render = itemRenderer;
+  if (render)
+    for (int i = 0; i < numChildren(); ++i) render(i, GetChildAt(i));
 }
 
 }  // namespace engine::ui

@@ -2,6 +2,7 @@
 // input and list. Each keeps the texts it read from its design, after replacement.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ class GList : public GComponent {
  public:
   // The item at index, as a button, or null.
   GButton* GetItemAt(int index) const;
+  // Makes the list hold n items: new ones are made from defaultItem (a component
+  // "package/component" of an added package, else a plain button), surplus ones disposed;
+  // then itemRenderer is called for every item in order.
+  void SetNumItems(int n);
+  int numItems() const { return numChildren(); }
+
+  std::string defaultItem;
+  std::function<void(int index, GObject* item)> itemRenderer;
 };
 
 }  // namespace engine::ui

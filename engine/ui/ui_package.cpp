@@ -214,6 +214,7 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth,
     obj = std::move(c);
   } else if (type == "list") {
     auto l = component(std::make_unique<GList>());
+    l->defaultItem = d.value("default_item", std::string());
     if (auto items = d.find("items"); items != d.end()) {
       if (!items->is_array()) throw std::runtime_error("\"items\" is not a list");
       for (size_t i = 0; i < items->size(); ++i) {

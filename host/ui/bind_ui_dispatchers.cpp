@@ -2,6 +2,7 @@
 #include "host/ui/bind_ui.h"
 
 #include "host/script/delegate_bridge.h"
+#include "host/script/script_ref.h"
 
 namespace host {
 
@@ -29,9 +30,18 @@ void GCFguiParamDispatcher::Invoke(engine::ui::EventContext* ec) {
   view->context = nullptr;
 }
 
+void GCListItemDispatcher::Invoke(int32_t index, engine::ui::GObject* item) {
+  engine::WeakRef<engine::ui::GObject> ref(item);
+  Dispatch(index, std::function<py::object()>([ref]() -> py::object {
+             engine::ui::GObject* o = ref.GetLive();
+             return o ? py::cast(script::Ref<engine::ui::GObject>{o}) : py::none();
+           }));
+}
+
 void AddUIRows(script::DispatcherTable& t) {
   t.Register<GCEmptyDispatcher>(kEventCallback0, "GCEmptyDispatcher");
   t.Register<GCFguiParamDispatcher>(kEventCallback1, "GCFguiParamDispatcher");
+  t.Register<GCListItemDispatcher>(kListItemRenderer, "GCListItemDispatcher");
 }
 
 }  // namespace host

@@ -18,10 +18,11 @@ class DispatcherTable;
 }
 
 // Callback kinds of the UI toolkit as the dispatcher table names them. The toolkit here has
-// click and change listeners only: no list renderers or providers, tree views, transitions
-// or UI tweens, so those kinds have no rows.
+// click and change listeners and list item renderers; no list providers, tree views,
+// transitions or UI tweens, so those kinds have no rows.
 inline constexpr const char* kEventCallback0 = "EventCallback0";
 inline constexpr const char* kEventCallback1 = "EventCallback1";
+inline constexpr const char* kListItemRenderer = "ListItemRenderer";
 
 // What a script receives as the event context. The toolkit's context lives only while its
 // listeners run, so the view is cut off when the callback returns: a script that keeps it
@@ -37,6 +38,14 @@ class GC_SCRIPT_HIDDEN GCFguiParamDispatcher : public TypedDispatcher<engine::ui
  public:
   using TypedDispatcher::TypedDispatcher;
   void Invoke(engine::ui::EventContext* ec) override;
+};
+
+// A list item renderer's call: the item index and the item, held weakly by the script.
+class GC_SCRIPT_HIDDEN GCListItemDispatcher
+    : public TypedDispatcher<int32_t, engine::ui::GObject*> {
+ public:
+  using TypedDispatcher::TypedDispatcher;
+  void Invoke(int32_t index, engine::ui::GObject* item) override;
 };
 
 }  // namespace host

@@ -6,8 +6,10 @@
 #include "engine/ui/g_widgets.h"
 #include "engine/ui/ui_package.h"
 #include "host/script/bind_support.h"
+#include "host/script/delegate_bridge.h"
 #include "host/script/script_ref.h"
 #include "host/ui/bind_ui.h"
+#include "host/ui/bind_ui_dispatchers.h"
 
 namespace host {
 
@@ -62,6 +64,30 @@ void bind_ui_widgets(py::module_& m) {
       py::name("InitUIString"), "Loads the text tables of an added UI package."));
 
   auto cls = script::ExtendClass<ObjRef>(m.attr("GObject"));
+  using Renderer = Delegate<int32_t, GObject*>;
+  cls.def_property(
+         "numItems", [](const ObjRef& r) { return As<engine::ui::GList>(r, "list").numItems(); },
+         [](const ObjRef& r, int n) { As<engine::ui::GList>(r, "list").SetNumItems(n); },
+         "Number of a list's items; setting it makes or drops items and renders them all.")
+      .def_property(
+          "itemRenderer",
+          [](const ObjRef& r) { return bool(As<engine::ui::GList>(r, "list").itemRenderer); },
+          [](const ObjRef& r, py::object f) {
+            auto& list = As<engine::ui::GList>(r, "list");
+            // Held by the list: dropping it (a new renderer, the list disposed) releases it.
+            struct Held {
+              Renderer d;
+              ~Held() { TryDisposeScriptHandles(d); }
+            };
+            auto held = std::make_shared<Held>();
+            held->d = script::ToDelegate<int32_t, GObject*>(f, kListItemRenderer);
+            if (held->d.empty()) {
+              list.itemRenderer = nullptr;
+              return;
+            }
+            list.itemRenderer = [held](int i, GObject* item) { held->d(i, item); };
+          },
+          "Called with each item index and item as the list renders; reads whether one is set.");
   cls.def_property(
          "title", [](const ObjRef& r) { return TitleOf(r); },
          [](const ObjRef& r, std::string t) { TitleOf(r) = std::move(t); },

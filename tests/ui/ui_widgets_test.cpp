@@ -1,0 +1,80 @@
+// Widget kinds as scripts use them: titles and selected titles, combo items, and a list that
+// makes its items from the package and renders each through a script callback.
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui_package.h"
+#include "tests/script/python_fixture.h"
+
+namespace gctest {
+namespace {
+
+class UIWidgetsTest : public PythonFixture {
+ protected:
+  void SetUp() override {
+    PythonFixture::SetUp();
+    app.Write("resources/UI/lists.json", R"({"name": "lists", "components": {
+      "main": {"children": [
+        {"type": "list", "name": "rows", "default_item": "lists/row"},
+        {"type": "button", "name": "ok", "title": "OK", "selectedTitle": "Done"},
+        {"type": "combo", "name": "pick", "items": ["a", "b"], "selected": 1}]},
+      "row": {"children": [{"type": "text", "name": "label", "text": ""}]}}})");
+    StartPython();
+    Run(R"(
+Host.UIPackage.AddPackage('UI/lists')
+main = Host.UIPackage.CreateObject('lists', 'main')
+rows = main.GetChild('rows')
+)");
+  }
+  void TearDown() override {
+    Run("main.Dispose()");
+    engine::ui::UIPackage::RemoveAllPackages();
+    PythonFixture::TearDown();
+  }
+};
+
+TEST_F(UIWidgetsTest, ListItemsAreMadeFromThePackageAndRenderedInOrder) {
+  Run(R"(
+seen = []
+def render(i, item):
+    seen.append((i, item.name))
+    item.GetChild('label').text = 'row %d' % i
+rows.itemRenderer = render
+rows.numItems = 3
+texts = [rows.GetChildAt(i).GetChild('label').text for i in range(3)]
+rows.numItems = 1
+)");
+  EXPECT_EQ(Eval<int>("len(seen)"), 4);
+  EXPECT_EQ(Eval<std::vector<std::string>>("texts"),
+            (std::vector<std::string>{"row 0", "row 1", "row 2"}));
+  EXPECT_EQ(Eval<int>("rows.numItems"), 1);
+  EXPECT_EQ(Eval<std::string>("seen[3][1]"), "row");
+  EXPECT_TRUE(Eval<bool>("rows.itemRenderer"));
+  Run("rows.itemRenderer = None");
+  EXPECT_FALSE(Eval<bool>("rows.itemRenderer"));
+}
+
+TEST_F(UIWidgetsTest, ButtonsShowTheirSelectedTitleAndCombosTheirItems) {
+  Run(R"(
+ok = main.GetChild('ok')
+before = ok.shownTitle
+ok.selected = True
+after = ok.shownTitle
+pick = main.GetChild('pick')
+)");
+  EXPECT_EQ(Eval<std::string>("before"), "OK");
+  EXPECT_EQ(Eval<std::string>("after"), "Done");
+  EXPECT_EQ(Eval<std::vector<std::string>>("pick.items"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Eval<int>("pick.selectedIndex"), 1);
+  // A kind without the property says so.
+  Run(R"(
+try:
+    pick.selectedTitle
+    refused = False
+except TypeError:
+    refused = True
+)");
+  EXPECT_TRUE(Eval<bool>("refused"));
+}
+
+}  // namespace
+}  // namespace gctest
