@@ -50,6 +50,11 @@ int SelectedPage(const nlohmann::json& c, size_t pages) {
 }
 }  // namespace
 
+UIPackageSources& UIPackageSources::Instance() {
+  static auto* p = new UIPackageSources;
+  return *p;
+}
+
 std::map<std::string, std::unique_ptr<UIPackage>>& UIPackage::packages() {
   static auto* p = new std::map<std::string, std::unique_ptr<UIPackage>>;
   return *p;
@@ -57,10 +62,21 @@ std::map<std::string, std::unique_ptr<UIPackage>>& UIPackage::packages() {
 
 UIPackage* UIPackage::AddPackage(const std::string& path) {
   if (UIPackage* have = GetByName(path)) return have;
-  std::unique_ptr<TextAsset> asset = Resources::Load(path);
-  if (!asset) throw std::runtime_error("UI package " + path + " not found in the resources");
-  std::string text = asset->text();
-  Resources::Release(std::move(asset));
+  static constexpr std::string_view kArchive = ".ab";
+  const bool archived = path.size() > kArchive.size() &&
+                        path.compare(path.size() - kArchive.size(), kArchive.size(), kArchive) == 0;
+  std::string text;
+  if (archived) {
+    auto& read = UIPackageSources::Instance().read_archive;
+    std::optional<std::string> t = read ? read(path) : std::nullopt;
+    if (!t) throw std::runtime_error("UI package " + path + " not found in its archive");
+    text = std::move(*t);
+  } else {
+    std::unique_ptr<TextAsset> asset = Resources::Load(path);
+    if (!asset) throw std::runtime_error("UI package " + path + " not found in the resources");
+    text = asset->text();
+    Resources::Release(std::move(asset));
+  }
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object())
     throw std::runtime_error("UI package " + path + " is not a valid description");
@@ -68,6 +84,7 @@ UIPackage* UIPackage::AddPackage(const std::string& path) {
   if (comps == j.end() || !comps->is_object())
     throw std::runtime_error("UI package " + path + " has no \"components\" object");
   std::string name = path.substr(path.find_last_of('/') + 1);
+  if (archived) name.resize(name.size() - kArchive.size());
   if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
   auto pkg = std::unique_ptr<UIPackage>(new UIPackage(path, name, std::move(*comps)));
   UIPackage* raw = pkg.get();

@@ -2,8 +2,10 @@
 // objects are created. A package is a plain description file among the built-in resources.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -35,6 +37,13 @@ namespace engine::ui {
 //     (follows the selected page id of its component's controller; a controller's pages have
 //     ids "0", "1", … unless it lists "page_ids")
 // Each takes its texts through its element's replacements when the package has text tables.
+// Opens UI packages kept in asset archives (paths ending with ".ab"): the host's hook gives
+// the description text the archive holds, or none.
+struct UIPackageSources {
+  static UIPackageSources& Instance();
+  std::function<std::optional<std::string>(const std::string& path)> read_archive;
+};
+
 class UIPackage {
  public:
   // Adds the package stored as the resource path (once; adding it again gives the same
