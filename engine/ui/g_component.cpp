@@ -39,6 +39,17 @@ const std::string& Controller::selectedPageId() const {
   return selected_ < pageCount() ? page_ids_[selected_] : none;
 }
 
+Transition* GComponent::AddTransition(std::unique_ptr<Transition> t) {
+  transitions_.push_back(std::move(t));
+  return transitions_.back().get();
+}
+
+Transition* GComponent::GetTransition(const std::string& name) const {
+  for (const auto& t : transitions_)
+    if (t->name() == name) return t.get();
+  return nullptr;
+}
+
 GObject* GComponent::AddChild(std::unique_ptr<GObject> child) {
   if (!child) return nullptr;
   GObject* raw = child.get();

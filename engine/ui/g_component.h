@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/g_object.h"
+#include "engine/ui/transition.h"
 
 namespace engine::ui {
 
@@ -58,6 +59,10 @@ class GComponent : public GObject {
   Controller* GetController(const std::string& name) const;
   const std::vector<std::unique_ptr<Controller>>& controllers() const { return controllers_; }
 
+  Transition* AddTransition(std::unique_ptr<Transition> t);
+  // The transition of that name, or null.
+  Transition* GetTransition(const std::string& name) const;
+
   // The topmost visible, touchable object under a point of this component's space (a
   // component itself when none of its children is hit); null outside.
   GObject* HitTest(Vector2 local);
@@ -65,6 +70,7 @@ class GComponent : public GObject {
  private:
   std::vector<std::unique_ptr<GObject>> children_;
   std::vector<std::unique_ptr<Controller>> controllers_;
+  std::vector<std::unique_ptr<Transition>> transitions_;
 };
 
 }  // namespace engine::ui

@@ -180,6 +180,10 @@ void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, in
       if (sel != 0) raw->SetSelectedIndex(sel);
     }
   }
+  if (auto ts = design.find("transitions"); ts != design.end())
+    for (const auto& t : *ts)
+      com.AddTransition(
+          std::make_unique<Transition>(t.at("name").get<std::string>(), t.value("duration", 0.f)));
   if (auto ch = design.find("children"); ch != design.end()) {
     if (!ch->is_array()) throw std::runtime_error("\"children\" is not a list");
     for (const auto& d : *ch) FollowGear(com, com.AddChild(Build(d, depth + 1, pis)));

@@ -42,9 +42,46 @@ std::string& PromptOf(const ObjRef& r) {
   throw py::type_error("UI object " + o.name() + " has no prompt");
 }
 
+// A transition of a component, reached through the component's liveness check.
+struct TransitionRef {
+  ObjRef owner;
+  std::string name;
+  engine::ui::Transition& Live() const {
+    engine::ui::GComponent* com = owner.Live().asCom();
+    engine::ui::Transition* t = com ? com->GetTransition(name) : nullptr;
+    if (!t) throw py::value_error("no transition " + name);
+    return *t;
+  }
+};
+
+// A script callback kept for one call: released after it ran or when it is dropped.
+template <class... Args>
+struct HeldCallback {
+  Delegate<Args...> d;
+  ~HeldCallback() { TryDisposeScriptHandles(d); }
+};
+
 }  // namespace
 
 void bind_ui_widgets(py::module_& m) {
+  py::class_<TransitionRef>(m, "Transition")
+      .def(
+          "Play",
+          [](const TransitionRef& t, py::object on_complete) {
+            auto held = std::make_shared<HeldCallback<>>();
+            held->d = script::ToDelegate<>(on_complete, kPlayCompleteCallback);
+            t.Live().Play([held] { held->d(); });
+          },
+          py::arg("onComplete") = py::none(), "Plays from the start; calls back once complete.")
+      .def(
+          "Stop", [](const TransitionRef& t) { t.Live().Stop(); },
+          "Ends the play without its callback.")
+      .def_property_readonly(
+          "playing", [](const TransitionRef& t) { return t.Live().playing(); },
+          "Whether it is playing.")
+      .def_property_readonly(
+          "name", [](const TransitionRef& t) { return t.name; }, "Its name in the component.");
+
   py::class_<engine::ui::UIConfig> config(m, "UIConfig");
   config.def_property_static("uistringFolder", py::cpp_function([](py::object) {
                                return engine::ui::UIConfig::uistringFolder();
@@ -64,22 +101,25 @@ void bind_ui_widgets(py::module_& m) {
       py::name("InitUIString"), "Loads the text tables of an added UI package."));
 
   auto cls = script::ExtendClass<ObjRef>(m.attr("GObject"));
-  using Renderer = Delegate<int32_t, GObject*>;
-  cls.def_property(
-         "numItems", [](const ObjRef& r) { return As<engine::ui::GList>(r, "list").numItems(); },
-         [](const ObjRef& r, int n) { As<engine::ui::GList>(r, "list").SetNumItems(n); },
-         "Number of a list's items; setting it makes or drops items and renders them all.")
+  cls.def(
+         "GetTransition",
+         [](const ObjRef& r, const std::string& name) -> py::object {
+           engine::ui::GComponent* com = r.Live().asCom();
+           if (!com || !com->GetTransition(name)) return py::none();
+           return py::cast(TransitionRef{r, name});
+         },
+         "The component's transition of that name, or None.")
+      .def_property(
+          "numItems", [](const ObjRef& r) { return As<engine::ui::GList>(r, "list").numItems(); },
+          [](const ObjRef& r, int n) { As<engine::ui::GList>(r, "list").SetNumItems(n); },
+          "Number of a list's items; setting it makes or drops items and renders them all.")
       .def_property(
           "itemRenderer",
           [](const ObjRef& r) { return bool(As<engine::ui::GList>(r, "list").itemRenderer); },
           [](const ObjRef& r, py::object f) {
             auto& list = As<engine::ui::GList>(r, "list");
             // Held by the list: dropping it (a new renderer, the list disposed) releases it.
-            struct Held {
-              Renderer d;
-              ~Held() { TryDisposeScriptHandles(d); }
-            };
-            auto held = std::make_shared<Held>();
+            auto held = std::make_shared<HeldCallback<int32_t, GObject*>>();
             held->d = script::ToDelegate<int32_t, GObject*>(f, kListItemRenderer);
             if (held->d.empty()) {
               list.itemRenderer = nullptr;

@@ -13,7 +13,7 @@ class UIWidgetsTest : public PythonFixture {
   void SetUp() override {
     PythonFixture::SetUp();
     app.Write("resources/UI/lists.json", R"({"name": "lists", "components": {
-      "main": {"children": [
+      "main": {"transitions": [{"name": "show", "duration": 0.5}], "children": [
         {"type": "list", "name": "rows", "default_item": "lists/row"},
         {"type": "button", "name": "ok", "title": "OK", "selectedTitle": "Done"},
         {"type": "combo", "name": "pick", "items": ["a", "b"], "selected": 1}]},
@@ -74,6 +74,30 @@ except TypeError:
     refused = True
 )");
   EXPECT_TRUE(Eval<bool>("refused"));
+}
+
+// 16 ms frames on the manual clock: a half-second play completes after 31 or 32 frames (the
+// toolkit's pump starts with the frame after the first play), once; a play stopped or
+// restarted before its end never calls the earlier callback.
+TEST_F(UIWidgetsTest, TransitionsCallBackOnceWhenTheirPlayCompletes) {
+  Run(R"(
+ends = []
+show = main.GetTransition('show')
+missing = main.GetTransition('hide')
+show.Play(lambda: ends.append('stopped'))
+show.Stop()
+show.Play(lambda: ends.append('first'))
+show.Play(lambda: ends.append('second'))
+)");
+  EXPECT_TRUE(Eval<bool>("missing is None"));
+  Frames(30);
+  EXPECT_EQ(Eval<int>("len(ends)"), 0);
+  EXPECT_TRUE(Eval<bool>("show.playing"));
+  Frames(3);
+  EXPECT_EQ(Eval<std::vector<std::string>>("ends"), std::vector<std::string>{"second"});
+  EXPECT_FALSE(Eval<bool>("show.playing"));
+  Frames(40);
+  EXPECT_EQ(Eval<int>("len(ends)"), 1);
 }
 
 }  // namespace
