@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -92,8 +93,10 @@ void CrashReporter::Install(const std::string& report_path, const std::string& l
 }
 
 [[gnu::noinline]] void CrashReporter::CrashNatively() {
-  volatile int* volatile target = nullptr;
-  *target = 1;
+  // An address in the never-mapped first page, read through a volatile so that the compiler
+  // keeps the store; not null, so that sanitizers see a plain faulting write.
+  volatile uintptr_t address = 16;
+  *reinterpret_cast<volatile int*>(address) = 1;
   ::abort();  // not reached: the write above raises SIGSEGV
 }
 
