@@ -18,11 +18,14 @@ GButton* GList::GetItemAt(int index) const {
 void GList::SetNumItems(int n) {
   if (n < 0) throw std::out_of_range("a list holds no " + std::to_string(n) + " items");
   while (numChildren() > n) RemoveChild(GetChildAt(numChildren() - 1));
-  const size_t slash = defaultItem.find('/');
+  auto provide = itemProvider;
   while (numChildren() < n) {
+    std::string resource = provide ? provide(numChildren()) : std::string();
+    if (resource.empty()) resource = defaultItem;
+    const size_t slash = resource.find('/');
     std::unique_ptr<GObject> item;
     if (slash != std::string::npos)
-      item = UIPackage::CreateObject(defaultItem.substr(0, slash), defaultItem.substr(slash + 1));
+      item = UIPackage::CreateObject(resource.substr(0, slash), resource.substr(slash + 1));
     if (!item) item = std::make_unique<GButton>();
     AddChild(std::move(item));
   }

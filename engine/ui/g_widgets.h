@@ -57,14 +57,16 @@ class GList : public GComponent {
  public:
   // The item at index, as a button, or null.
   GButton* GetItemAt(int index) const;
-  // Makes the list hold n items: new ones are made from defaultItem (a component
-  // "package/component" of an added package, else a plain button), surplus ones disposed;
-  // then itemRenderer is called for every item in order.
+  // Makes the list hold n items: new ones are made from the resource itemProvider gives for
+  // their index, or defaultItem when it gives none (a component "package/component" of an
+  // added package, else a plain button); surplus ones are disposed; then itemRenderer is
+  // called for every item in order.
   void SetNumItems(int n);
   int numItems() const { return numChildren(); }
 
   std::string defaultItem;
   std::function<void(int index, GObject* item)> itemRenderer;
+  std::function<std::string(int index)> itemProvider;
 };
 
 }  // namespace engine::ui

@@ -42,6 +42,7 @@ void AddUIRows(script::DispatcherTable& t) {
   t.Register<GCEmptyDispatcher>(kEventCallback0, "GCEmptyDispatcher");
   t.Register<GCFguiParamDispatcher>(kEventCallback1, "GCFguiParamDispatcher");
   t.Register<GCListItemDispatcher>(kListItemRenderer, "GCListItemDispatcher");
+  t.Register<GCIntParamDispatcher>(kListItemProvider, "GCIntParamDispatcher");
   t.Register<GCEmptyDispatcher>(kPlayCompleteCallback, "GCEmptyDispatcher");
 }
 

@@ -18,11 +18,12 @@ class DispatcherTable;
 }
 
 // Callback kinds of the UI toolkit as the dispatcher table names them. The toolkit here has
-// click and change listeners, list item renderers and transitions; no list providers, tree
+// click and change listeners, list item renderers and providers, and transitions; no tree
 // views or UI tweens, so those kinds have no rows.
 inline constexpr const char* kEventCallback0 = "EventCallback0";
 inline constexpr const char* kEventCallback1 = "EventCallback1";
 inline constexpr const char* kListItemRenderer = "ListItemRenderer";
+inline constexpr const char* kListItemProvider = "ListItemProvider";
 inline constexpr const char* kPlayCompleteCallback = "PlayCompleteCallback";
 
 // What a script receives as the event context. The toolkit's context lives only while its

@@ -114,6 +114,33 @@ void bind_ui_widgets(py::module_& m) {
           [](const ObjRef& r, int n) { As<engine::ui::GList>(r, "list").SetNumItems(n); },
           "Number of a list's items; setting it makes or drops items and renders them all.")
       .def_property(
+          "itemProvider",
+          [](const ObjRef& r) { return bool(As<engine::ui::GList>(r, "list").itemProvider); },
+          [](const ObjRef& r, py::object f) {
+            auto& list = As<engine::ui::GList>(r, "list");
+            list.itemProvider = nullptr;
+            if (f.is_none()) return;
+            if (!PyCallable_Check(f.ptr())) script::ThrowNotCallback(kListItemProvider, f);
+            const script::DispatcherTable::Row* row =
+                script::DispatcherTable::Instance().Find(kListItemProvider);
+            if (!row) return script::WarnUnregistered(kListItemProvider);
+            // The dispatcher lives as long as the list keeps the provider.
+            struct Held {
+              std::shared_ptr<SafeDispatcher> d;
+              ~Held() {
+                if (d) d->Dispose();
+              }
+            };
+            auto held = std::make_shared<Held>();
+            held->d = row->make(f, kListItemProvider);
+            list.itemProvider = [held](int index) -> std::string {
+              py::gil_scoped_acquire gil;
+              py::object res = held->d->SafeDispatch({ScriptArg(int32_t{index})});
+              return py::isinstance<py::str>(res) ? res.cast<std::string>() : std::string();
+            };
+          },
+          "Gives the resource (package/component) of each new item by index; reads whether set.")
+      .def_property(
           "itemRenderer",
           [](const ObjRef& r) { return bool(As<engine::ui::GList>(r, "list").itemRenderer); },
           [](const ObjRef& r, py::object f) {

@@ -17,7 +17,8 @@ class UIWidgetsTest : public PythonFixture {
         {"type": "list", "name": "rows", "default_item": "lists/row"},
         {"type": "button", "name": "ok", "title": "OK", "selectedTitle": "Done"},
         {"type": "combo", "name": "pick", "items": ["a", "b"], "selected": 1}]},
-      "row": {"children": [{"type": "text", "name": "label", "text": ""}]}}})");
+      "row": {"children": [{"type": "text", "name": "label", "text": ""}]},
+      "wide": {"children": [{"type": "text", "name": "label", "text": "wide"}]}}})");
     StartPython();
     Run(R"(
 Host.UIPackage.AddPackage('UI/lists')
@@ -51,6 +52,14 @@ rows.numItems = 1
   EXPECT_TRUE(Eval<bool>("rows.itemRenderer"));
   Run("rows.itemRenderer = None");
   EXPECT_FALSE(Eval<bool>("rows.itemRenderer"));
+  // A provider picks each new item's component; an empty answer keeps the default item.
+  Run(R"(
+rows.itemProvider = lambda i: 'lists/wide' if i % 2 else ''
+rows.numItems = 4
+names = [rows.GetChildAt(i).GetChild('label').text for i in range(4)]
+)");
+  EXPECT_EQ(Eval<std::vector<std::string>>("names"),
+            (std::vector<std::string>{"row 0", "wide", "", "wide"}));
 }
 
 TEST_F(UIWidgetsTest, ButtonsShowTheirSelectedTitleAndCombosTheirItems) {
