@@ -8,6 +8,7 @@
 
 #include "engine/core/json_number.h"
 #include "engine/core/resources.h"
+#include "engine/ui/g_tree_view.h"
 #include "engine/ui/g_widgets.h"
 
 namespace engine::ui {
@@ -249,6 +250,8 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth,
       }
     }
     obj = std::move(l);
+  } else if (type == "tree") {
+    obj = component(std::make_unique<GTreeView>());
   } else if (type == "input") {
     auto in = std::make_unique<GTextInput>();
     in->SetText(d.value("text", std::string()));

@@ -36,6 +36,7 @@ namespace engine::ui {
 //   {"type": "text", "gear_text": {"controller": "c1", "default": "x", "pages": {"1": "y"}}}
 //     (follows the selected page id of its component's controller; a controller's pages have
 //     ids "0", "1", … unless it lists "page_ids")
+//   {"type": "tree"} (a tree view; scripts add its nodes)
 //   a component's "transitions": [{"name": "t0", "duration": 0.5}] (seconds)
 // Each takes its texts through its element's replacements when the package has text tables.
 // Opens UI packages kept in asset archives (paths ending with ".ab"): the host's hook gives

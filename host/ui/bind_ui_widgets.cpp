@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "engine/ui/g_tree_view.h"
 #include "engine/ui/g_widgets.h"
 #include "engine/ui/ui_package.h"
 #include "host/script/bind_support.h"
@@ -60,6 +61,104 @@ struct HeldCallback {
   Delegate<Args...> d;
   ~HeldCallback() { TryDisposeScriptHandles(d); }
 };
+
+// The dispatcher of a kind's row around a script callable, released when the last holder
+// drops it; null (with the warning) when the kind has no row.
+template <class D>
+std::shared_ptr<D> MakeDispatcher(py::handle f, const char* kind) {
+  if (!PyCallable_Check(f.ptr())) script::ThrowNotCallback(kind, f);
+  const script::DispatcherTable::Row* row = script::DispatcherTable::Instance().Find(kind);
+  if (!row) {
+    script::WarnUnregistered(kind);
+    return nullptr;
+  }
+  std::shared_ptr<D> d = std::dynamic_pointer_cast<D>(row->make(f, kind));
+  if (!d) throw py::type_error(std::string("no dispatcher serves ") + kind);
+  return std::shared_ptr<D>(d.get(), [d](D*) { d->Dispose(); });
+}
+
+engine::ui::GTreeView& Tree(const ObjRef& r) {
+  return As<engine::ui::GTreeView>(r, "tree view");
+}
+
+// A held script callback converted for one of the tree's or list's std::function slots.
+template <class... Args>
+std::function<void(Args...)> HeldFunction(py::handle f, const char* kind) {
+  auto held = std::make_shared<HeldCallback<Args...>>();
+  held->d = script::ToDelegate<Args...>(f, kind);
+  if (held->d.empty()) return nullptr;
+  return [held](Args... a) { held->d(a...); };
+}
+
+void BindTree(py::module_& m, py::class_<ObjRef>& cls) {
+  using engine::ui::GTreeNode;
+  using NodeRef = script::Ref<GTreeNode>;
+  py::class_<NodeRef>(m, "GTreeNode")
+      .def_property(
+          "text", [](const NodeRef& n) { return n.Live().text; },
+          [](const NodeRef& n, std::string t) { n.Live().text = std::move(t); }, "The node's text.")
+      .def_property_readonly(
+          "isFolder", [](const NodeRef& n) { return n.Live().isFolder; },
+          "Whether the node holds others.")
+      .def_property_readonly(
+          "expanded", [](const NodeRef& n) { return n.Live().expanded; },
+          "Whether the folder is open.")
+      .def(
+          "AddChild",
+          [](const NodeRef& n, const std::string& text, bool is_folder) {
+            return NodeRef{n.Live().AddChild(std::make_unique<GTreeNode>(text, is_folder))};
+          },
+          py::arg("text"), py::arg("isFolder") = false, "Adds a node below this one.")
+      .def_property_readonly(
+          "children",
+          [](const NodeRef& n) {
+            std::vector<NodeRef> out;
+            for (const auto& c : n.Live().children()) out.push_back(NodeRef{c.get()});
+            return out;
+          },
+          "The nodes below this one.")
+      .def_property_readonly(
+          "cell",
+          [](const NodeRef& n) -> py::object {
+            engine::ui::GObject* c = n.Live().cell;
+            return c ? py::cast(ObjRef{c}) : py::none();
+          },
+          "The node's cell while it is visible, else None.");
+  cls.def_property_readonly(
+         "rootNode", [](const ObjRef& r) { return NodeRef{&Tree(r).rootNode()}; },
+         "The tree view's invisible root node.")
+      .def(
+          "Refresh", [](const ObjRef& r) { Tree(r).Refresh(); },
+          "Makes the cells of the visible nodes again.")
+      .def(
+          "SetExpanded",
+          [](const ObjRef& r, const NodeRef& n, bool expand) {
+            Tree(r).SetExpanded(n.Live(), expand);
+          },
+          "Opens or closes a folder node.")
+      .def_property(
+          "treeNodeCreateCell", [](const ObjRef& r) { return bool(Tree(r).treeNodeCreateCell); },
+          [](const ObjRef& r, py::object f) {
+            auto& tree = Tree(r);
+            tree.treeNodeCreateCell = nullptr;
+            if (f.is_none()) return;
+            auto d = MakeDispatcher<TreeNodeCreateCellDispatcher>(f, kTreeNodeCreateCell);
+            if (d) tree.treeNodeCreateCell = [d](GTreeNode* n) { return d->Create(n); };
+          },
+          "Makes the cell of a node (a UI object the script created); reads whether set.")
+      .def_property(
+          "treeNodeRender", [](const ObjRef& r) { return bool(Tree(r).treeNodeRender); },
+          [](const ObjRef& r, py::object f) {
+            Tree(r).treeNodeRender = HeldFunction<GTreeNode*, GObject*>(f, kTreeNodeRender);
+          },
+          "Fills a node's cell; reads whether set.")
+      .def_property(
+          "treeNodeWillExpand", [](const ObjRef& r) { return bool(Tree(r).treeNodeWillExpand); },
+          [](const ObjRef& r, py::object f) {
+            Tree(r).treeNodeWillExpand = HeldFunction<GTreeNode*, bool>(f, kTreeNodeWillExpand);
+          },
+          "Told before a folder opens or closes; reads whether set.");
+}
 
 }  // namespace
 
@@ -120,22 +219,11 @@ void bind_ui_widgets(py::module_& m) {
             auto& list = As<engine::ui::GList>(r, "list");
             list.itemProvider = nullptr;
             if (f.is_none()) return;
-            if (!PyCallable_Check(f.ptr())) script::ThrowNotCallback(kListItemProvider, f);
-            const script::DispatcherTable::Row* row =
-                script::DispatcherTable::Instance().Find(kListItemProvider);
-            if (!row) return script::WarnUnregistered(kListItemProvider);
-            // The dispatcher lives as long as the list keeps the provider.
-            struct Held {
-              std::shared_ptr<SafeDispatcher> d;
-              ~Held() {
-                if (d) d->Dispose();
-              }
-            };
-            auto held = std::make_shared<Held>();
-            held->d = row->make(f, kListItemProvider);
+            auto held = MakeDispatcher<SafeDispatcher>(f, kListItemProvider);
+            if (!held) return;
             list.itemProvider = [held](int index) -> std::string {
               py::gil_scoped_acquire gil;
-              py::object res = held->d->SafeDispatch({ScriptArg(int32_t{index})});
+              py::object res = held->SafeDispatch({ScriptArg(int32_t{index})});
               return py::isinstance<py::str>(res) ? res.cast<std::string>() : std::string();
             };
           },
@@ -144,15 +232,8 @@ void bind_ui_widgets(py::module_& m) {
           "itemRenderer",
           [](const ObjRef& r) { return bool(As<engine::ui::GList>(r, "list").itemRenderer); },
           [](const ObjRef& r, py::object f) {
-            auto& list = As<engine::ui::GList>(r, "list");
-            // Held by the list: dropping it (a new renderer, the list disposed) releases it.
-            auto held = std::make_shared<HeldCallback<int32_t, GObject*>>();
-            held->d = script::ToDelegate<int32_t, GObject*>(f, kListItemRenderer);
-            if (held->d.empty()) {
-              list.itemRenderer = nullptr;
-              return;
-            }
-            list.itemRenderer = [held](int i, GObject* item) { held->d(i, item); };
+            As<engine::ui::GList>(r, "list").itemRenderer =
+                HeldFunction<int32_t, GObject*>(f, kListItemRenderer);
           },
           "Called with each item index and item as the list renders; reads whether one is set.");
   cls.def_property(
@@ -190,6 +271,7 @@ void bind_ui_widgets(py::module_& m) {
             As<engine::ui::GComboBox>(r, "combo box").selectedIndex = i;
           },
           "Selected item of a combo box; -1 for none.");
+  BindTree(m, cls);
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@ class UIWidgetsTest : public PythonFixture {
     app.Write("resources/UI/lists.json", R"({"name": "lists", "components": {
       "main": {"transitions": [{"name": "show", "duration": 0.5}], "children": [
         {"type": "list", "name": "rows", "default_item": "lists/row"},
+        {"type": "tree", "name": "tree"},
         {"type": "button", "name": "ok", "title": "OK", "selectedTitle": "Done"},
         {"type": "combo", "name": "pick", "items": ["a", "b"], "selected": 1}]},
       "row": {"children": [{"type": "text", "name": "label", "text": ""}]},
@@ -107,6 +108,42 @@ show.Play(lambda: ends.append('second'))
   EXPECT_FALSE(Eval<bool>("show.playing"));
   Frames(40);
   EXPECT_EQ(Eval<int>("len(ends)"), 1);
+}
+
+// Cells exist for visible nodes only: a folder's children get theirs when it opens, after
+// the will-expand call, and lose them when it closes.
+TEST_F(UIWidgetsTest, TreeViewsMakeAndFillCellsForTheVisibleNodes) {
+  Run(R"(
+tree = main.GetChild('tree')
+log = []
+def create(node):
+    log.append('create ' + node.text)
+    return Host.UIPackage.CreateObject('lists', 'row')
+def render(node, cell):
+    cell.GetChild('label').text = node.text
+tree.treeNodeCreateCell = create
+tree.treeNodeRender = render
+tree.treeNodeWillExpand = lambda node, expand: log.append('%s %s' % (node.text, expand))
+root = tree.rootNode
+maps = root.AddChild('maps', True)
+maps.AddChild('north')
+root.AddChild('notes')
+tree.Refresh()
+before = tree.numChildren
+tree.SetExpanded(maps, True)
+texts = [tree.GetChildAt(i).GetChild('label').text for i in range(tree.numChildren)]
+north_cell = maps.children[0].cell is not None
+tree.SetExpanded(maps, False)
+)");
+  EXPECT_EQ(Eval<int>("before"), 2);
+  EXPECT_EQ(Eval<std::vector<std::string>>("texts"),
+            (std::vector<std::string>{"maps", "north", "notes"}));
+  EXPECT_TRUE(Eval<bool>("north_cell"));
+  EXPECT_TRUE(Eval<bool>("maps.children[0].cell is None"));
+  EXPECT_EQ(Eval<std::vector<std::string>>("log"),
+            (std::vector<std::string>{"create maps", "create notes", "maps True", "create maps",
+                                      "create north", "create notes", "maps False", "create maps",
+                                      "create notes"}));
 }
 
 }  // namespace
