@@ -8,8 +8,8 @@
 #include "host/frame/gc_io.h"
 #include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
-#include "tests/support/modules_fixture.h"
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {

@@ -9,8 +9,8 @@
 #include "host/frame/gc_io.h"
 #include "host/platform/vosker_sdk.h"
 #include "host/platform/xinge_push.h"
-#include "tests/support/modules_fixture.h"
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/modules_fixture.h"
 
 namespace gctest {
 namespace {
