@@ -15,6 +15,9 @@
 //   },
 //   "crash_upload_folder": "http://127.0.0.1:8000/crash/"   (a setting read by name)
 // }
+// Settings the SDK stand-ins read by name: "voice_server" (URL of tools/voice_server.py),
+// "voice_record_wav" (a WAV file recordings copy) or "voice_record_seconds" (tone length),
+// "voice_engine": "none" (no voice engine), "im_server" ("host:port" of tools/im_server.py).
 // A method the settings do not list does not exist on the activity.
 #include <climits>
 #include <filesystem>
