@@ -18,7 +18,7 @@ ENGINE_LEVELS = [
     ["engine/core"],
     ["engine/physics", "engine/render", "engine/web", "engine/java", "engine/ui",
      "engine/anim", "engine/audio", "engine/video"],
-    ["engine/assets"],
+    ["engine/assets", "engine/sdk"],
 ]
 HOST_LEVELS = [["host/frame"], ["host/script"], ["host/ui"]]
 SUBSYSTEMS = ["host/net", "host/assets", "host/platform", "host/update", "host/worldmap",

@@ -32,6 +32,8 @@ import threading
 import time
 import urllib.parse
 
+from control_lines import read_controls
+
 LOCK = threading.Lock()
 FAULTS = {}
 COUNTS = {}
@@ -158,18 +160,6 @@ def control(line):
     return "ok"
 
 
-def read_controls():
-    for line in sys.stdin:
-        line = line.strip()
-        if not line:
-            continue
-        try:
-            reply = control(line)
-        except (ValueError, KeyError) as e:
-            reply = "error %s" % e
-        print(reply, flush=True)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host", default="127.0.0.1")
@@ -200,7 +190,7 @@ def main():
     server.root = opts.root
     server.upload = opts.upload
     server.log = opts.log
-    threading.Thread(target=read_controls, daemon=True).start()
+    threading.Thread(target=read_controls, args=(control,), daemon=True).start()
     print("listening %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

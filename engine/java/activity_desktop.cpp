@@ -10,9 +10,14 @@
 //     "voskerLogin": {"result": null,            (void)
 //                     "messages": [{"object": "VoskerSDK", "method": "OnMessage", "arg": "x"}]},
 //     "voskerPay":   {"answers": [{"args": ["a", 2, true], "result": 1}], "result": 0},
-//     "buglyTestCrash": {"throw": "java.lang.RuntimeException: test crash"}
-//   }
+//     "buglyTestCrash": {"throw": "java.lang.RuntimeException: test crash"},
+//     "buglyTestNativeCrash": {"native_crash": true}   (really crashes the process)
+//   },
+//   "crash_upload_folder": "http://127.0.0.1:8000/crash/"   (a setting read by name)
 // }
+// Settings the SDK stand-ins read by name: "voice_server" (URL of tools/voice_server.py),
+// "voice_record_wav" (a WAV file recordings copy) or "voice_record_seconds" (tone length),
+// "voice_engine": "none" (no voice engine), "im_server" ("host:port" of tools/im_server.py).
 // A method the settings do not list does not exist on the activity.
 #include <climits>
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include "engine/core/json_number.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/java/crash_reporter.h"
 #include "engine/java/java_activity.h"
 
 namespace engine {
@@ -144,6 +150,7 @@ void Perform(JavaActivity& activity, const nlohmann::json& answer) {
                                     msg.value("arg", ""));
   if (auto t = answer.find("throw"); t != answer.end() && t->is_string())
     throw JavaException(t->get<std::string>());
+  if (answer.value("native_crash", false)) CrashReporter::CrashNatively();
 }
 
 const nlohmann::json& Result(const nlohmann::json& answer) {
@@ -186,6 +193,13 @@ std::string JavaActivity::CallString(const std::string& method,
   if (!r.is_string())
     throw JavaException("java.lang.NoSuchMethodError: " + method + " does not return a String");
   return r.get<std::string>();
+}
+
+std::optional<std::string> JavaActivity::Setting(const std::string& key) {
+  Impl& s = impl();
+  auto it = s.settings.find(key);
+  if (it == s.settings.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
 }
 
 std::string JavaActivity::GetStaticString(const std::string& class_name, const std::string& field) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,6 +42,9 @@ class JavaActivity {
   void CallVoid(const std::string& method, const std::vector<JavaValue>& args);
   int32_t CallInt(const std::string& method, const std::vector<JavaValue>& args);
   std::string CallString(const std::string& method, const std::vector<JavaValue>& args);
+
+  // A text setting of the desktop activity by name (none when absent or not text).
+  std::optional<std::string> Setting(const std::string& key);
 
   // A static text field of a Java class, such as "android/os/Build" "BRAND".
   std::string GetStaticString(const std::string& class_name, const std::string& field);

@@ -21,6 +21,35 @@ const std::string& Controller::selectedPage() const {
   return selected_ < pageCount() ? pages_[selected_] : none;
 }
 
+std::vector<std::string> Controller::DefaultIds(size_t n) {
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < n; ++i) ids.push_back(std::to_string(i));
+  return ids;
+}
+
+void Controller::SetPageIds(std::vector<std::string> ids) {
+  if (ids.size() != pages_.size())
+    throw std::invalid_argument("Controller " + name_ + ": " + std::to_string(ids.size()) +
+                                " page ids for " + std::to_string(pages_.size()) + " pages");
+  page_ids_ = std::move(ids);
+}
+
+const std::string& Controller::selectedPageId() const {
+  static const std::string none;
+  return selected_ < pageCount() ? page_ids_[selected_] : none;
+}
+
+Transition* GComponent::AddTransition(std::unique_ptr<Transition> t) {
+  transitions_.push_back(std::move(t));
+  return transitions_.back().get();
+}
+
+Transition* GComponent::GetTransition(const std::string& name) const {
+  for (const auto& t : transitions_)
+    if (t->name() == name) return t.get();
+  return nullptr;
+}
+
 GObject* GComponent::AddChild(std::unique_ptr<GObject> child) {
   if (!child) return nullptr;
   GObject* raw = child.get();

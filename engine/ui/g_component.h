@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/g_object.h"
+#include "engine/ui/transition.h"
 
 namespace engine::ui {
 
@@ -21,6 +22,10 @@ class Controller {
   // Raises std::out_of_range for an index outside the pages; fires onChanged on a change.
   void SetSelectedIndex(int index);
   const std::string& selectedPage() const;
+  // Each page's id (its index in decimal unless the design names ids).
+  const std::vector<std::string>& pageIds() const { return page_ids_; }
+  void SetPageIds(std::vector<std::string> ids);
+  const std::string& selectedPageId() const;
   GComponent* parent() const { return parent_; }
 
   EventListener onChanged;
@@ -29,7 +34,9 @@ class Controller {
   friend class GComponent;
   std::string name_;
   std::vector<std::string> pages_;
+  std::vector<std::string> page_ids_ = DefaultIds(pages_.size());
   int selected_ = 0;
+  static std::vector<std::string> DefaultIds(size_t n);
   GComponent* parent_ = nullptr;
 };
 
@@ -52,6 +59,10 @@ class GComponent : public GObject {
   Controller* GetController(const std::string& name) const;
   const std::vector<std::unique_ptr<Controller>>& controllers() const { return controllers_; }
 
+  Transition* AddTransition(std::unique_ptr<Transition> t);
+  // The transition of that name, or null.
+  Transition* GetTransition(const std::string& name) const;
+
   // The topmost visible, touchable object under a point of this component's space (a
   // component itself when none of its children is hit); null outside.
   GObject* HitTest(Vector2 local);
@@ -59,6 +70,7 @@ class GComponent : public GObject {
  private:
   std::vector<std::unique_ptr<GObject>> children_;
   std::vector<std::unique_ptr<Controller>> controllers_;
+  std::vector<std::unique_ptr<Transition>> transitions_;
 };
 
 }  // namespace engine::ui

@@ -11,6 +11,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/types.h"
+#include "engine/ui/ui_strings.h"
 
 namespace engine::ui {
 
@@ -96,6 +97,10 @@ class GObject : public engine::Object {
   // Drawing settings taken from the toolkit's per-class settings when the object is built.
   int sortingLayerID = 0;
   std::string shader;
+  // The replacement texts of this object, when its package has text tables.
+  std::shared_ptr<const StringElement> ele;
+  // On an object made from a package item: that item's replacement texts, or none.
+  std::shared_ptr<const ItemStrings> pis;
 
  private:
   friend class GComponent;

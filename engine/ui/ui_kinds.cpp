@@ -15,12 +15,6 @@ std::unique_ptr<GObject> BuildKind(const std::string& type, const nlohmann::json
     bar->set_value(d.value("value", 0.0));
     return bar;
   }
-  if (type == "label" || type == "button") {
-    std::unique_ptr<GLabel> l =
-        type == "label" ? std::make_unique<GLabel>() : std::make_unique<GButton>();
-    l->set_title(d.value("title", std::string()));
-    return l;
-  }
   if (type == "richtext") {
     auto t = std::make_unique<GRichTextField>();
     t->SetMarkup(d.value("text", std::string()));

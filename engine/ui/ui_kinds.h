@@ -1,5 +1,5 @@
-// The toolkit's further object kinds built from designs: progress bars, labels and buttons
-// (components with a title), rich text, and the lookup of a child at any depth.
+// The toolkit's further object kinds built from designs: progress bars and rich text, and the
+// lookup of a child at any depth.
 #pragma once
 
 #include <memory>
@@ -22,19 +22,8 @@ class GProgressBar : public GObject {
   double max_ = 100, value_ = 0;
 };
 
-// A component with a title (a label, or a button that also takes clicks).
-class GLabel : public GComponent {
- public:
-  const std::string& title() const { return title_; }
-  void set_title(std::string t) { title_ = std::move(t); }
-
- private:
-  std::string title_;
-};
-class GButton : public GLabel {};
-
-// A progress bar, label, button or rich text from its design ("progress": "max", "value";
-// "label"/"button": "title"; "richtext": "text"); null for other types.
+// A progress bar or rich text from its design ("progress": "max", "value"; "richtext":
+// "text"); null for other types.
 std::unique_ptr<GObject> BuildKind(const std::string& type, const nlohmann::json& design);
 
 // The first object named name below com, searched breadth first (nearest first); null if none.

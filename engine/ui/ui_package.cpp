@@ -9,6 +9,8 @@
 #include "engine/core/json_number.h"
 #include "engine/core/resources.h"
 #include "engine/ui/display_settings.h"
+#include "engine/ui/g_tree_view.h"
+#include "engine/ui/g_widgets.h"
 #include "engine/ui/ui_kinds.h"
 
 namespace engine::ui {
@@ -51,6 +53,11 @@ int SelectedPage(const nlohmann::json& c, size_t pages) {
 }
 }  // namespace
 
+UIPackageSources& UIPackageSources::Instance() {
+  static auto* p = new UIPackageSources;
+  return *p;
+}
+
 std::map<std::string, std::unique_ptr<UIPackage>>& UIPackage::packages() {
   static auto* p = new std::map<std::string, std::unique_ptr<UIPackage>>;
   return *p;
@@ -58,10 +65,21 @@ std::map<std::string, std::unique_ptr<UIPackage>>& UIPackage::packages() {
 
 UIPackage* UIPackage::AddPackage(const std::string& path) {
   if (UIPackage* have = GetByName(path)) return have;
-  std::unique_ptr<TextAsset> asset = Resources::Load(path);
-  if (!asset) throw std::runtime_error("UI package " + path + " not found in the resources");
-  std::string text = asset->text();
-  Resources::Release(std::move(asset));
+  static constexpr std::string_view kArchive = ".ab";
+  const bool archived = path.size() > kArchive.size() &&
+                        path.compare(path.size() - kArchive.size(), kArchive.size(), kArchive) == 0;
+  std::string text;
+  if (archived) {
+    auto& read = UIPackageSources::Instance().read_archive;
+    std::optional<std::string> t = read ? read(path) : std::nullopt;
+    if (!t) throw std::runtime_error("UI package " + path + " not found in its archive");
+    text = std::move(*t);
+  } else {
+    std::unique_ptr<TextAsset> asset = Resources::Load(path);
+    if (!asset) throw std::runtime_error("UI package " + path + " not found in the resources");
+    text = asset->text();
+    Resources::Release(std::move(asset));
+  }
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object())
     throw std::runtime_error("UI package " + path + " is not a valid description");
@@ -69,6 +87,7 @@ UIPackage* UIPackage::AddPackage(const std::string& path) {
   if (comps == j.end() || !comps->is_object())
     throw std::runtime_error("UI package " + path + " has no \"components\" object");
   std::string name = path.substr(path.find_last_of('/') + 1);
+  if (archived) name.resize(name.size() - kArchive.size());
   if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
   auto pkg = std::unique_ptr<UIPackage>(new UIPackage(path, name, std::move(*comps)));
   UIPackage* raw = pkg.get();
@@ -106,8 +125,10 @@ std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& component) c
   if (!it->is_object()) throw DesignError(name_, "component " + component + " is not an object");
   auto com = std::make_unique<GComponent>();
   com->set_name(component);
+  com->pis = GetItemStrings(component);
+  if (com->pis) com->ele = com->pis->FindElement(component);
   try {
-    BuildComponent(*com, *it, 0);
+    BuildComponent(*com, *it, 0, com->pis.get());
   } catch (const nlohmann::json::exception& e) {
     throw DesignError(name_, "component " + component + ": " + e.what());
   } catch (const std::runtime_error& e) {
@@ -116,7 +137,38 @@ std::unique_ptr<GObject> UIPackage::CreateObject(const std::string& component) c
   return com;
 }
 
-void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, int depth) const {
+namespace {
+// A gear text shows its controller's page now and after each change of it.
+void FollowGear(GComponent& com, GObject* child) {
+  auto* gear = dynamic_cast<GGearText*>(child);
+  if (!gear) return;
+  Controller* c = com.GetController(gear->controller);
+  if (!c)
+    throw std::runtime_error("gear text " + gear->name() + ": no controller " + gear->controller);
+  gear->Apply(c->selectedPageId());
+  WeakRef<GObject> ref(gear);
+  c->onChanged.Add([ref, c](EventContext&) {
+    if (auto* g = dynamic_cast<GGearText*>(ref.GetLive())) g->Apply(c->selectedPageId());
+  });
+}
+}  // namespace
+
+void UIPackage::InitUIString() {
+  if (name_.empty()) return;
+  static constexpr std::string_view kSuffix = "_com";
+  if (name_.size() < kSuffix.size() ||
+      name_.compare(name_.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    return;
+  if (auto& load = UIStringHooks::Instance().load_package_tables) load(*this);
+}
+
+std::shared_ptr<const ItemStrings> UIPackage::GetItemStrings(const std::string& item) const {
+  auto it = _itemStringDict.find(item);
+  return it == _itemStringDict.end() ? nullptr : it->second;
+}
+
+void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, int depth,
+                               const ItemStrings* pis) const {
   if (depth > kMaxDepth) throw std::runtime_error("components nest too deep (a \"src\" cycle?)");
   auto [w, h] = Pair(design, "size");
   if (design.contains("size")) com.SetSize(w, h);
@@ -124,34 +176,102 @@ void UIPackage::BuildComponent(GComponent& com, const nlohmann::json& design, in
     for (const auto& c : *cs) {
       auto ctrl = std::make_unique<Controller>(c.at("name").get<std::string>(),
                                                c.at("pages").get<std::vector<std::string>>());
+      if (auto ids = c.find("page_ids"); ids != c.end())
+        ctrl->SetPageIds(ids->get<std::vector<std::string>>());
       const int sel = SelectedPage(c, ctrl->pages().size());
       Controller* raw = com.AddController(std::move(ctrl));
       if (sel != 0) raw->SetSelectedIndex(sel);
     }
   }
+  if (auto ts = design.find("transitions"); ts != design.end())
+    for (const auto& t : *ts)
+      com.AddTransition(
+          std::make_unique<Transition>(t.at("name").get<std::string>(), t.value("duration", 0.f)));
   if (auto ch = design.find("children"); ch != design.end()) {
     if (!ch->is_array()) throw std::runtime_error("\"children\" is not a list");
-    for (const auto& d : *ch) com.AddChild(Build(d, depth + 1));
+    for (const auto& d : *ch) FollowGear(com, com.AddChild(Build(d, depth + 1, pis)));
   }
 }
 
-std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth) const {
+std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth,
+                                          const ItemStrings* pis) const {
   if (!d.is_object()) throw std::runtime_error("a child is not an object");
   std::string type = d.value("type", std::string("component"));
-  std::unique_ptr<GObject> obj;
-  if (type == "component") {
-    auto com = std::make_unique<GComponent>();
+  // The element of this object, by its name in the package item it is built in.
+  std::shared_ptr<const StringElement> ele =
+      pis ? pis->FindElement(d.value("name", std::string())) : nullptr;
+  auto text_of = [&](const nlohmann::json& from, const char* key) {
+    return ReplaceWith(ele, key, from.value(key, std::string()));
+  };
+  // A component kind, with its own children and controllers (and those of its "src").
+  auto component = [&](auto made) {
     if (auto src = d.find("src"); src != d.end()) {
       auto it = components_->find(src->get<std::string>());
       if (it == components_->end())
         throw std::runtime_error("no component " + src->get<std::string>());
-      BuildComponent(*com, *it, depth + 1);
+      BuildComponent(*made, *it, depth + 1, pis);
     }
-    BuildComponent(*com, d, depth);
-    obj = std::move(com);
+    BuildComponent(*made, d, depth, pis);
+    return made;
+  };
+  std::unique_ptr<GObject> obj;
+  if (type == "component") {
+    obj = component(std::make_unique<GComponent>());
+  } else if (type == "button") {
+    auto b = component(std::make_unique<GButton>());
+    b->title = text_of(d, "title");
+    b->selectedTitle = text_of(d, "selectedTitle");
+    b->selected = d.value("selected", false);
+    obj = std::move(b);
+  } else if (type == "label") {
+    auto l = component(std::make_unique<GLabel>());
+    l->title = text_of(d, "title");
+    l->prompt = text_of(d, "prompt");
+    obj = std::move(l);
+  } else if (type == "combo") {
+    auto c = component(std::make_unique<GComboBox>());
+    c->title = text_of(d, "title");
+    const auto items = d.value("items", std::vector<std::string>());
+    for (size_t i = 0; i < items.size(); ++i)
+      c->items.push_back(ReplaceWith(ele, "title_" + std::to_string(i), items[i]));
+    c->selectedIndex = d.value("selected", items.empty() ? -1 : 0);
+    obj = std::move(c);
+  } else if (type == "list") {
+    auto l = component(std::make_unique<GList>());
+    l->defaultItem = d.value("default_item", std::string());
+    if (auto items = d.find("items"); items != d.end()) {
+      if (!items->is_array()) throw std::runtime_error("\"items\" is not a list");
+      for (size_t i = 0; i < items->size(); ++i) {
+        const nlohmann::json& item = (*items)[i];
+        auto b = std::make_unique<GButton>();
+        b->set_name(item.value("name", std::string()));
+        b->title =
+            ReplaceWith(ele, "title_" + std::to_string(i), item.value("title", std::string()));
+        b->selectedTitle = item.value("selectedTitle", std::string());
+        l->AddChild(std::move(b));
+      }
+    }
+    obj = std::move(l);
+  } else if (type == "tree") {
+    obj = component(std::make_unique<GTreeView>());
+  } else if (type == "input") {
+    auto in = std::make_unique<GTextInput>();
+    in->SetText(d.value("text", std::string()));
+    in->promptText = text_of(d, "prompt");
+    obj = std::move(in);
+  } else if (type == "text" && d.contains("gear_text")) {
+    // {"controller": "c1", "default": "x", "pages": {"<page id>": "y"}}
+    const nlohmann::json& g = d.at("gear_text");
+    auto gear = std::make_unique<GGearText>();
+    gear->controller = g.at("controller").get<std::string>();
+    gear->default_text = ReplaceWith(ele, "gearText_default", g.value("default", std::string()));
+    const nlohmann::json pages = g.value("pages", nlohmann::json::object());
+    for (const auto& [id, text] : pages.items())
+      gear->page_texts[id] = ReplaceWith(ele, "gearText_page_" + id, text.get<std::string>());
+    obj = std::move(gear);
   } else if (type == "text") {
     auto text = std::make_unique<GTextField>();
-    text->SetText(d.value("text", std::string()));
+    text->SetText(text_of(d, "text"));
     obj = std::move(text);
   } else if (type == "image" || type == "graph") {
     obj = std::make_unique<GObject>();
@@ -169,6 +289,7 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth) co
   }
   obj->set_visible(d.value("visible", true));
   obj->set_touchable(d.value("touchable", true));
+  obj->ele = std::move(ele);
   return obj;
 }
 

@@ -19,6 +19,8 @@ class Error : public std::runtime_error {
 
 // The current call stack, one frame a line.
 std::string CurrentStackTrace(int skip = 1);
+// One frame line of the C library's backtrace text with its symbol demangled.
+std::string DemangleFrameLine(std::string line);
 // what() and, when the error carries one, its stack trace.
 std::string FullErrorText(const std::exception& e);
 // Runs f; an error it raises is written with GCIO.WriteLine and swallowed.

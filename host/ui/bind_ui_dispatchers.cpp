@@ -2,6 +2,7 @@
 #include "host/ui/bind_ui.h"
 
 #include "host/script/delegate_bridge.h"
+#include "host/script/script_ref.h"
 
 namespace host {
 
@@ -29,9 +30,48 @@ void GCFguiParamDispatcher::Invoke(engine::ui::EventContext* ec) {
   view->context = nullptr;
 }
 
+namespace {
+// A script value made on demand for a host object held weakly: None once it is gone.
+template <class T>
+std::function<py::object()> WeakArg(T* obj) {
+  engine::WeakRef<T> ref(obj);
+  return [ref]() -> py::object {
+    T* o = ref.GetLive();
+    return o ? py::cast(script::Ref<T>{o}) : py::none();
+  };
+}
+}  // namespace
+
+std::unique_ptr<engine::ui::GObject> TreeNodeCreateCellDispatcher::Create(
+    engine::ui::GTreeNode* node) {
+  py::gil_scoped_acquire gil;
+  py::object made = SafeDispatch({WeakArg(node)});
+  if (made.is_none() || !py::isinstance<script::Ref<engine::ui::GObject>>(made)) return nullptr;
+  engine::ui::GObject* obj = made.cast<script::Ref<engine::ui::GObject>&>().ref.GetLive();
+  return obj ? UIObjectStore::Instance().Take(obj) : nullptr;
+}
+
+void GCListItemDispatcher::Invoke(int32_t index, engine::ui::GObject* item) {
+  Dispatch(index, WeakArg(item));
+}
+
+void TreeNodeRenderDispatcher::Invoke(engine::ui::GTreeNode* node, engine::ui::GObject* cell) {
+  Dispatch(WeakArg(node), WeakArg(cell));
+}
+
+void TreeNodeWillExpandDispatcher::Invoke(engine::ui::GTreeNode* node, bool expand) {
+  Dispatch(WeakArg(node), expand);
+}
+
 void AddUIRows(script::DispatcherTable& t) {
   t.Register<GCEmptyDispatcher>(kEventCallback0, "GCEmptyDispatcher");
   t.Register<GCFguiParamDispatcher>(kEventCallback1, "GCFguiParamDispatcher");
+  t.Register<GCListItemDispatcher>(kListItemRenderer, "GCListItemDispatcher");
+  t.Register<GCIntParamDispatcher>(kListItemProvider, "GCIntParamDispatcher");
+  t.Register<TreeNodeCreateCellDispatcher>(kTreeNodeCreateCell, "TreeNodeCreateCellDispatcher");
+  t.Register<TreeNodeRenderDispatcher>(kTreeNodeRender, "TreeNodeRenderDispatcher");
+  t.Register<TreeNodeWillExpandDispatcher>(kTreeNodeWillExpand, "TreeNodeWillExpandDispatcher");
+  t.Register<GCEmptyDispatcher>(kPlayCompleteCallback, "GCEmptyDispatcher");
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/ui/g_object.h"
+#include "engine/ui/g_tree_view.h"
 #include "host/script/safe_dispatcher.h"
 #include "host/ui/ui_script_store.h"
 
@@ -18,10 +19,16 @@ class DispatcherTable;
 }
 
 // Callback kinds of the UI toolkit as the dispatcher table names them. The toolkit here has
-// click and change listeners only: no list renderers or providers, tree views, transitions
-// or UI tweens, so those kinds have no rows.
+// click and change listeners, list item renderers and providers, tree views and transitions;
+// no UI tweens, so those kinds have no rows.
 inline constexpr const char* kEventCallback0 = "EventCallback0";
 inline constexpr const char* kEventCallback1 = "EventCallback1";
+inline constexpr const char* kListItemRenderer = "ListItemRenderer";
+inline constexpr const char* kListItemProvider = "ListItemProvider";
+inline constexpr const char* kTreeNodeCreateCell = "TreeNodeCreateCell";
+inline constexpr const char* kTreeNodeRender = "TreeNodeRender";
+inline constexpr const char* kTreeNodeWillExpand = "TreeNodeWillExpand";
+inline constexpr const char* kPlayCompleteCallback = "PlayCompleteCallback";
 
 // What a script receives as the event context. The toolkit's context lives only while its
 // listeners run, so the view is cut off when the callback returns: a script that keeps it
@@ -37,6 +44,36 @@ class GC_SCRIPT_HIDDEN GCFguiParamDispatcher : public TypedDispatcher<engine::ui
  public:
   using TypedDispatcher::TypedDispatcher;
   void Invoke(engine::ui::EventContext* ec) override;
+};
+
+// A list item renderer's call: the item index and the item, held weakly by the script.
+class GC_SCRIPT_HIDDEN GCListItemDispatcher
+    : public TypedDispatcher<int32_t, engine::ui::GObject*> {
+ public:
+  using TypedDispatcher::TypedDispatcher;
+  void Invoke(int32_t index, engine::ui::GObject* item) override;
+};
+
+// A tree view's create-cell call: the node in, the UI object the script made out (taken from
+// the objects scripts hold), or null.
+class GC_SCRIPT_HIDDEN TreeNodeCreateCellDispatcher : public SafeDispatcher {
+ public:
+  using SafeDispatcher::SafeDispatcher;
+  std::unique_ptr<engine::ui::GObject> Create(engine::ui::GTreeNode* node);
+};
+
+class GC_SCRIPT_HIDDEN TreeNodeRenderDispatcher
+    : public TypedDispatcher<engine::ui::GTreeNode*, engine::ui::GObject*> {
+ public:
+  using TypedDispatcher::TypedDispatcher;
+  void Invoke(engine::ui::GTreeNode* node, engine::ui::GObject* cell) override;
+};
+
+class GC_SCRIPT_HIDDEN TreeNodeWillExpandDispatcher
+    : public TypedDispatcher<engine::ui::GTreeNode*, bool> {
+ public:
+  using TypedDispatcher::TypedDispatcher;
+  void Invoke(engine::ui::GTreeNode* node, bool expand) override;
 };
 
 }  // namespace host

@@ -221,13 +221,19 @@ TEST_F(BindAssetsTest, RequestRowsFollowTheBridgeRowsAndUnregisteredKindsAreRefu
   std::vector<std::string> kinds;
   for (const auto& row : host::script::DispatcherTable::Instance().rows())
     kinds.push_back(row.kind + " " + row.dispatcher);
-  ASSERT_GE(kinds.size(), 19u);
+  ASSERT_GE(kinds.size(), 25u);
   EXPECT_EQ(kinds[10], "IntVector3Delegate GCIntVector3Dispatcher");
   // The UI toolkit's folder lies below the assets': its rows come first, as in the table.
-  EXPECT_EQ(std::vector<std::string>(kinds.begin() + 11, kinds.begin() + 19),
+  EXPECT_EQ(std::vector<std::string>(kinds.begin() + 11, kinds.begin() + 25),
             (std::vector<std::string>{
                 "EventCallback0 GCEmptyDispatcher",
                 "EventCallback1 GCFguiParamDispatcher",
+                "ListItemRenderer GCListItemDispatcher",
+                "ListItemProvider GCIntParamDispatcher",
+                "TreeNodeCreateCell TreeNodeCreateCellDispatcher",
+                "TreeNodeRender TreeNodeRenderDispatcher",
+                "TreeNodeWillExpand TreeNodeWillExpandDispatcher",
+                "PlayCompleteCallback GCEmptyDispatcher",
                 "AsyncLoadSceneCompleteHandler GCAsyncLoadSceneCompleteDispatcher",
                 "AsyncLoadSceneProgressHandler GCAsyncLoadSceneProgressDispatcher",
                 "AsyncUnloadSceneCompleteHandler GCAsyncUnloadSceneCompleteDispatcher",

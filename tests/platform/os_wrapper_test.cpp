@@ -8,31 +8,15 @@
 #include "host/frame/gc_io.h"
 #include "host/platform/android_specifics.h"
 #include "host/platform/os_wrapper.h"
+#include "tests/platform/platform_fixture.h"
 #include "tests/support/modules_fixture.h"
-#include "tests/support/player_fixture.h"
 
 namespace gctest {
 namespace {
 
 using Call = engine::JavaActivity::Call;
 
-class PlatformTest : public PlayerFixture {
- protected:
-  void SetUp() override {
-    PlayerFixture::SetUp();
-    host::GCIO::Instance().StartFileLog();
-  }
-  void TearDown() override {
-    host::GCIO::Instance().Stop();
-    PlayerFixture::TearDown();
-  }
-  void Activity(const std::string& json) {
-    app.Write("activity.json", json);
-    engine::JavaActivity::Instance().Reload();
-  }
-  std::string Log() const { return data.Read("gc_output.txt"); }
-  static std::vector<Call> Calls() { return engine::JavaActivity::Instance().calls(); }
-};
+using PlatformTest = PlatformFixture;
 
 TEST_F(PlatformTest, ChineseLocaleAndPermissionAnswersPassThrough) {
   Activity(R"({"locale": {"language": "zh", "country": "CN"},
