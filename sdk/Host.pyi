@@ -261,6 +261,16 @@ class Billboard:
     forward: bool  # Face along the rotation.
     once: bool  # Turn once, then remove the component.
 
+class BuglyTestCrash:
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    @property
+    def bugly_test_crash_impl(self) -> BuglyTestCrashImpl: ...  # The platform implementation.
+
+class BuglyTestCrashImpl:
+    def TestCrash(self) -> None: ...  # Triggers a test crash in Java.
+    def TestNativeCrash(self) -> None: ...  # Triggers a test crash in native code.
+
 class ByteArrayParamDelegate:
     def __init__(self, callback: Union[ByteArrayParamDelegate, Callable[[GCByteArray], None], None] = ...) -> None: ...
     def __add__(self, callback: Union[ByteArrayParamDelegate, Callable[[GCByteArray], None], None]) -> ByteArrayParamDelegate: ...
@@ -1123,6 +1133,33 @@ class GCVideo:
     @property
     def video_player(self) -> Any: ...  # The player among its children, or None.
 
+class GCloudVoiceWrapper:
+    def ApplyMessageKey(self, arg0: int) -> None: ...  # Asks the SDK for a message key.
+    ApplyMessageKeyHandler: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Receives the message-key completion code.
+    DownloadFolderPath: str  # Prefix of downloaded message files.
+    DownloadTimeout: int  # Download time-out for the SDK.
+    def Init(self, arg0: str, arg1: str, arg2: str) -> None: ...  # Initialises the voice SDK once.
+    Instance: GCloudVoiceWrapper  # The one instance, made on first use.
+    def Pause(self) -> None: ...  # Pauses the SDK.
+    PlayEndHandler: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives code and file of a finished playback.
+    def PlayRecordFile(self, arg0: str) -> None: ...  # Plays a message by file id.
+    RecordFilePath: str  # File that recording writes.
+    ResultHandler: _Callback[IntParamDelegate, Callable[[int], None]] = ...  # Receives each SDK call's result in development builds.
+    def Resume(self) -> None: ...  # Resumes the SDK.
+    def SetMode(self, arg0: int) -> None: ...  # Sets the SDK's voice mode.
+    def StartRecording(self) -> None: ...  # Records into the record file.
+    def StopPlayFile(self) -> None: ...  # Stops playback.
+    def StopRecording(self) -> None: ...  # Ends the recording.
+    UploadRecordFileHandler: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives file id and length of an upload.
+    def UploadRecordedFile(self) -> None: ...  # Uploads the recorded file.
+    UploadTimeout: int  # Upload time-out for the SDK.
+    @property
+    def VoiceEngine(self) -> VoiceEngine: ...  # The SDK's engine; None before Init.
+    @property
+    def cur_play_file_id(self) -> str: ...  # Message being downloaded or played; empty when none.
+    @property
+    def is_init(self) -> bool: ...  # Whether Init succeeded.
+
 class GObject:
     def AddChild(self, arg0: GObject) -> None: ...  # Adds an object as the last child.
     def Dispose(self) -> None: ...  # Disposes the object and its children.
@@ -1131,9 +1168,12 @@ class GObject:
     def GetChildByPath(self, arg0: str) -> Any: ...  # A descendant by dotted path, or None.
     def GetChildIndex(self, arg0: GObject) -> int: ...  # Index of a child.
     def GetController(self, arg0: str) -> Any: ...  # A controller by name, or None.
+    def GetTransition(self, arg0: str) -> Any: ...  # The component's transition of that name, or None.
     def MakeFullScreen(self) -> None: ...  # Sizes the object to the whole screen.
     def NotifyEvent(self, arg0: str) -> None: ...  # Fires an event of a type at the object.
+    def Refresh(self) -> None: ...  # Makes the cells of the visible nodes again.
     def RemoveChild(self, child: GObject, dispose: bool = ...) -> None: ...  # Removes a child, optionally disposing it.
+    def SetExpanded(self, arg0: GTreeNode, arg1: bool) -> None: ...  # Opens or closes a folder node.
     def SetPosition(self, arg0: float, arg1: float) -> None: ...  # Moves the object.
     def SetSize(self, arg0: float, arg1: float) -> None: ...  # Resizes the object.
     def __eq__(self, other: object) -> bool: ...
@@ -1147,16 +1187,32 @@ class GObject:
     def isDisposed(self) -> bool: ...  # Whether the object was disposed.
     @property
     def isTextField(self) -> bool: ...  # Whether the object is a text field.
+    itemProvider: bool  # Gives the resource (package/component) of each new item by index; reads whether set.
+    itemRenderer: bool  # Called with each item index and item as the list renders; reads whether one is set.
+    items: List[str]  # Texts of a combo box's items.
     long_slots: List[int]  # The object's three int64 slots.
     name: str  # The object's name.
     @property
     def numChildren(self) -> int: ...  # Number of children.
+    numItems: int  # Number of a list's items; setting it makes or drops items and renders them all.
     @property
     def onClick(self) -> Any: ...  # Listener called on clicks.
     @property
     def parent(self) -> Any: ...  # The parent object, or None.
+    prompt: str  # Prompt of a label's input field or of a text input.
+    @property
+    def rootNode(self) -> GTreeNode: ...  # The tree view's invisible root node.
+    selected: bool  # Whether a button is selected.
+    selectedIndex: int  # Selected item of a combo box; -1 for none.
+    selectedTitle: str  # Title of a button in its selected state.
+    @property
+    def shownTitle(self) -> str: ...  # The title a button shows in its present state.
     text: str  # The text of a text field.
+    title: str  # Title of a button, label or combo box.
     touchable: bool  # Whether the object takes touches.
+    treeNodeCreateCell: bool  # Makes the cell of a node (a UI object the script created); reads whether set.
+    treeNodeRender: bool  # Fills a node's cell; reads whether set.
+    treeNodeWillExpand: bool  # Told before a folder opens or closes; reads whether set.
     visible: bool  # Whether the object is shown.
     @property
     def width(self) -> float: ...  # Width.
@@ -1183,6 +1239,18 @@ class GRoot:
     inst: Any  # The UI root.
     @staticmethod
     def stageOn() -> bool: ...  # Whether the UI stage is on.
+
+class GTreeNode:
+    def AddChild(self, text: str, isFolder: bool = ...) -> GTreeNode: ...  # Adds a node below this one.
+    @property
+    def cell(self) -> Any: ...  # The node's cell while it is visible, else None.
+    @property
+    def children(self) -> List[GTreeNode]: ...  # The nodes below this one.
+    @property
+    def expanded(self) -> bool: ...  # Whether the folder is open.
+    @property
+    def isFolder(self) -> bool: ...  # Whether the node holds others.
+    text: str  # The node's text.
 
 class GridDecorateInfo:
     def __init__(self) -> None: ...  # An empty decoration slot.
@@ -1293,6 +1361,14 @@ class GridUIMgr:
     def Set3DUISortingLayer(self) -> None: ...  # UI built from now on lands in the world sorting layers.
     TextFieldFrontSortingLayerID: int  # Front sorting layer of text fields.
     TextFieldSortingLayerID: int  # Sorting layer of text fields.
+
+class IMEngine:
+    def JoinChatRoom(self, arg0: str) -> int: ...  # Joins a chat room.
+    def LeaveChatRoom(self, arg0: str) -> int: ...  # Leaves a chat room.
+    def Login(self, arg0: str, arg1: str) -> int: ...  # Connects and logs in; the result comes as an event.
+    def Logout(self) -> int: ...  # Logs out and disconnects.
+    @property
+    def connected(self) -> bool: ...  # Whether the chat server link is up.
 
 class InnerCityCamera:
     def AddCullingMask(self, arg0: int) -> None: ...  # Draws the layer (index mod 32).
@@ -1703,6 +1779,17 @@ class TouchState:
     def __hash__(self) -> int: ...
     def __ne__(self, other: object) -> bool: ...
 
+class Transition:
+    def Play(self, onComplete: Any = ...) -> None: ...  # Plays from the start; calls back once complete.
+    def Stop(self) -> None: ...  # Ends the play without its callback.
+    @property
+    def name(self) -> str: ...  # Its name in the component.
+    @property
+    def playing(self) -> bool: ...  # Whether it is playing.
+
+class UIConfig:
+    uistringFolder: Optional[str]
+
 class UIPackage:
     @staticmethod
     def AddPackage(arg0: str) -> str: ...  # Loads a UI package and returns its name.
@@ -1710,6 +1797,8 @@ class UIPackage:
     def CreateObject(arg0: str, arg1: str) -> Any: ...  # Creates an object from a package component.
     @staticmethod
     def HasPackage(arg0: str) -> bool: ...  # Whether a UI package is loaded.
+    @staticmethod
+    def InitUIString(arg0: str) -> None: ...  # Loads the text tables of an added UI package.
     @staticmethod
     def RemoveAllPackages() -> None: ...  # Removes every UI package.
     @staticmethod
@@ -1769,6 +1858,49 @@ class ViewMgr:
     def RemoveView(self, arg0: int, arg1: int) -> None: ...  # Clears and closes a view.
     @property
     def ViewCnt(self) -> int: ...  # Number of open views.
+
+class VoiceEngine:
+    @property
+    def mode(self) -> int: ...  # The voice mode set last.
+    @property
+    def paused(self) -> bool: ...  # Whether polling is paused.
+    @property
+    def playing(self) -> str: ...  # File being played; empty when none.
+
+class VoiceRoomEngine:
+    def InChannel(self, arg0: str) -> bool: ...  # Whether this user is in a channel.
+    def JoinChannel(self, arg0: str, arg1: str) -> int: ...  # Joins a voice channel.
+    def LeaveChannel(self, arg0: str) -> int: ...  # Leaves a voice channel.
+    def RequestRestApi(self, arg0: str, arg1: str) -> int: ...  # Sends a server request.
+
+class VoskerSDK:
+    def VoskerSDKCallback(self, arg0: str) -> None: ...  # Passes an SDK answer to the callback.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    sdk_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives every SDK answer.
+    @property
+    def vosker_sdk_impl(self) -> VoskerSDKImpl: ...  # The platform implementation.
+
+class VoskerSDKImpl:
+    def CustomerService(self) -> None: ...  # Opens the customer service.
+    def DetectText(self, arg0: str, arg1: str) -> None: ...  # Asks for the language of a text.
+    def ExitGame(self) -> None: ...  # Asks the SDK to exit.
+    def GeneralUploadCreateUserInfo(self, arg0: str, arg1: str, arg2: str, arg3: str, arg4: str, arg5: str, arg6: str, arg7: str, arg8: str) -> None: ...  # Reports a created role.
+    def GeneralUploadEnterGameInfo(self, arg0: str, arg1: str, arg2: str, arg3: str, arg4: str, arg5: str, arg6: str, arg7: str, arg8: str, arg9: str) -> None: ...  # Reports a role entering the game.
+    def GeneralUploadLevelUpInfo(self, arg0: str, arg1: str, arg2: str, arg3: str, arg4: str, arg5: str, arg6: str, arg7: str, arg8: str, arg9: str, arg10: str) -> None: ...  # Reports a role's level-up.
+    def GeneralUploadRenameInfo(self, arg0: str, arg1: str, arg2: str, arg3: str, arg4: str, arg5: str, arg6: str, arg7: str, arg8: str, arg9: str) -> None: ...  # Reports a role's new name.
+    def GetSDKAppConfig(self) -> None: ...  # Asks for the app configuration.
+    def GetSDKDeviceConfig(self) -> None: ...  # Asks for the device configuration.
+    def GetSDKInitState(self) -> int: ...  # The SDK's initialisation state.
+    def GetSupportLanguage(self) -> None: ...  # Asks for the supported languages.
+    def HasNotchInScreen(self) -> int: ...  # Whether the screen has a notch.
+    def OpenWebPage(self, arg0: str) -> None: ...  # Opens a web page.
+    def Pay(self, arg0: str, arg1: str, arg2: str, arg3: str, arg4: str, arg5: str, arg6: str, arg7: str, arg8: str) -> None: ...  # Starts a payment.
+    def RegSDKCallbackHandler(self, arg0: Any, arg1: str, arg2: str, arg3: str, arg4: str) -> None: ...  # Stores the answer callback and registers the answer entry with the SDK.
+    def SDKDoInit(self) -> None: ...  # Initialises the SDK.
+    def TranslateText(self, arg0: str, arg1: str, arg2: str) -> None: ...  # Asks for a translation.
+    def UserLogin(self) -> None: ...  # Starts a login.
+    def UserSwitch(self) -> None: ...  # Starts an account switch.
 
 class WorldMapCamera:
     def AddCullingMask(self, arg0: int) -> None: ...  # Draws the layer (index mod 32).
@@ -1843,6 +1975,47 @@ class WorldMapMgr:
     view_side_grid_cnt: int
     world_map_side_grid_cnt: int
     world_map_side_view_cnt: int
+
+class XinGePush:
+    def SDKCallback(self, arg0: str) -> None: ...  # Passes a push answer to the callback.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    sdk_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives every push service answer.
+    @property
+    def xinge_push_impl(self) -> XinGePushImpl: ...  # The platform implementation.
+
+class XinGePushImpl:
+    def AddTags(self, arg0: str) -> None: ...  # Adds tags.
+    def BindAccount(self, arg0: str) -> None: ...  # Binds the device to an account.
+    def DeleteAccount(self, arg0: str) -> None: ...  # Unbinds an account.
+    def DeleteTags(self, arg0: str) -> None: ...  # Removes tags.
+    def RegPush(self) -> None: ...  # Registers the device.
+    def UpdateTags(self, arg0: str) -> None: ...  # Replaces the tags.
+
+class YouMeIMWrapper:
+    def LoginCallback(self, arg0: str) -> None: ...  # Passes a text to the login callback.
+    def RoomCallback(self, arg0: str) -> None: ...  # Passes a text to the room callback.
+    def SendGiftMessage(self, arg0: str, arg1: str, arg2: str, arg3: int, arg4: int, arg5: str) -> int: ...  # Sends a gift in a room; gives the request id.
+    def SendTextMessage(self, arg0: str, arg1: str, arg2: str) -> int: ...  # Sends a room text message; gives the request id.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    @property
+    def api(self) -> IMEngine: ...  # The chat SDK's instance.
+    on_login_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives login events.
+    on_message_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives other members' room messages and gifts.
+    on_room_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives room events.
+
+class YouMeWrapper:
+    def OnEvent(self, arg0: str) -> None: ...  # Passes an event text to its callback.
+    def OnMemberChange(self, arg0: str) -> None: ...  # Passes a member change to its callback.
+    def OnRequestRestApi(self, arg0: str) -> None: ...  # Passes a server answer to its callback.
+    @property
+    def alive(self) -> bool: ...  # Whether the component still exists.
+    @property
+    def api(self) -> VoiceRoomEngine: ...  # The voice-engine SDK's instance.
+    on_event_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives the SDK's event texts.
+    on_member_change_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives member changes of a voice room.
+    on_rest_api_callback: _Callback[StringParamDelegate, Callable[[str], None]] = ...  # Receives the answers of server requests.
 
 def EventCallback0(callback: Any = ...) -> EmptyDelegate: ...  # A UI callback of no arguments made from a script callable.
 UIMake: Any
