@@ -1,5 +1,5 @@
 // What the script module Host exposes in a full client, compared with the checked-in table
-// of names its classes promise (tests/e2e/scripts/host_names.txt), and its docstrings.
+// of names its classes promise (sdk/host_names.txt), and its docstrings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

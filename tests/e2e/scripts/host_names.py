@@ -1,5 +1,6 @@
-# Compares the script module Host with the names its classes promise (host_names.txt next to
-# this file, or the table HOST_NAMES_TABLE names) and checks that every operation and property carries a docstring. Prints one
+# Compares the script module Host with the names its classes promise (sdk/host_names.txt, or
+# the table HOST_NAMES_TABLE names) and checks that every operation and property carries a
+# docstring. Prints one
 # "missing: Class.Name" or "undocumented: Class.Name" line per fault, then
 # "host names: checked N", and quits.
 import os
@@ -9,7 +10,7 @@ import Engine
 import Host
 
 TABLE = os.environ.get("HOST_NAMES_TABLE") or os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "host_names.txt")
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "sdk", "host_names.txt")
 
 
 def promised(path):
