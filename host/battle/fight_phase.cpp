@@ -10,7 +10,7 @@
 namespace host {
 
 namespace {
-FightWrapper& Wrapper() {
+FightWrapper& PhaseWrapper() {
   return FightWrapper::Instance();
 }
 
@@ -35,7 +35,7 @@ bool FightOperationBeginPhase::Parse() {
                             {effect_to, &effect_to_obj, "ToEffectError ["}};
   for (const Effect& e : effects) {
     if (e.id == 0) continue;
-    *e.out = Wrapper().LoadPrefab(e.id);
+    *e.out = PhaseWrapper().LoadPrefab(e.id);
     if (!*e.out) {
       FightWrapper::Warn(e.error + std::to_string(e.id) + "]");
       return false;
@@ -97,7 +97,7 @@ void FightOperationBeginPhase::ActionStep() {
   actor->reach_target_eh = nullptr;
   actor->action_complete_eh = StepOf<&FightOperationBeginPhase::ReactionStep>(this);
   actor->Action(action_from, effect_from_obj, effect_from_dir_obj, turn_back);
-  if (action_sound_id != 0) Wrapper().OPPlaySound(action_sound_id);
+  if (action_sound_id != 0) PhaseWrapper().OPPlaySound(action_sound_id);
   if (forward) actor->Forward(forward_delay_time, turn_back);
   if (backward)
     for (auto& t : action_targets)
@@ -120,7 +120,7 @@ void FightOperationBeginPhase::ReactionStep() {
   FightMgr* m = Mgr();
   if (!actor || !m) return;
   actor->action_complete_eh = nullptr;
-  if (target_sound_id != 0) Wrapper().OPPlaySound(target_sound_id);
+  if (target_sound_id != 0) PhaseWrapper().OPPlaySound(target_sound_id);
   for (auto& t : action_targets)
     if (FightTeam* team = m->GetTeam(t->unit_key))
       team->Action(action_to, effect_to_obj, effect_to_obj, false);

@@ -14,7 +14,7 @@
 namespace host {
 
 namespace {
-engine::SceneManager& Scenes() {
+engine::SceneManager& TeamScenes() {
   return engine::SceneManager::Instance();
 }
 }  // namespace
@@ -113,7 +113,7 @@ void FightTeam::Init(FightMgr* m, std::shared_ptr<FightOperationCreateTeam> conf
       prefab = pool[pick(m->random)];
     }
     engine::GameObject* go = prefab ? prefab->Instantiate(gameObject())
-                                    : Scenes().CreateGameObject("soldier", gameObject());
+                                    : TeamScenes().CreateGameObject("soldier", gameObject());
     engine::Vector3 p = f->GetSoldierPos(i) * m->scale_factor * m->format_distance_factor;
     go->transform().SetLocalPosition(p);
     float scale = (specified ? m->specified_soldier_scale : m->soldier_scale) * m->scale_factor;
@@ -167,7 +167,7 @@ void FightTeam::ToTargets(const std::vector<std::shared_ptr<FightOperationBeginT
   int per = static_cast<int>(living.size()) / groups;
   for (int i = 0; i < groups; ++i) {
     MoveEndPos& g = move_end_pos[i];
-    g.transform = Scenes().CreateGameObject("split_team", gameObject());
+    g.transform = TeamScenes().CreateGameObject("split_team", gameObject());
     g.final_pos = m->GetActionPos(this, units[i]->unit_key) - transform().localPosition();
     g.move_dir = (g.final_pos - g.transform->transform().localPosition()) / m->action_move_time;
     int take = i == groups - 1 ? static_cast<int>(living.size()) : per;
@@ -334,7 +334,7 @@ void FightTeam::OnUpdate() {
     for (int i = 0; i < move_end_pos_cnt; ++i) {
       engine::Transform& g = move_end_pos[i].transform->transform();
       for (int c = g.childCount() - 1; c >= 0; --c) g.GetChild(c)->SetParent(&transform(), true);
-      Scenes().Destroy(move_end_pos[i].transform);
+      TeamScenes().Destroy(move_end_pos[i].transform);
       move_end_pos[i] = {};
     }
     move_end_pos_cnt = 0;

@@ -16,7 +16,7 @@ namespace host {
 namespace py = pybind11;
 using script::def_instance;
 using script::Ref;
-constexpr auto kRef = py::return_value_policy::reference;
+constexpr auto kLabelsRef = py::return_value_policy::reference;
 
 namespace {
 
@@ -57,7 +57,7 @@ void BindGridUI(py::module_& m) {
 
   py::class_<GridUIMgr> g(m, "GridUIMgr");
   def_instance<GridUIMgr>(g);
-  g.def("GetGridUIFromPool", &GridUIMgr::GetGridUIFromPool, kRef,
+  g.def("GetGridUIFromPool", &GridUIMgr::GetGridUIFromPool, kLabelsRef,
         "An idle or new label of a UI component, placed on a tile.")
       .def("BackGridUIToPool", &GridUIMgr::BackGridUIToPool, "Parks a label in its pool.")
       .def("AddTimeGridUI", &GridUIMgr::AddTimeGridUI, "Enters a label in the countdown table.")
@@ -147,21 +147,21 @@ void BindArmyLine(py::module_& m) {
            "Registers a selection marker template for a colour index.")
       .def("RegBattleIndexPrefabId", &ArmyLineMgr::RegBattleIndexPrefabId,
            "Registers a battle effect template.")
-      .def("Add", &ArmyLineMgr::Add, kRef, "A line under the id, to fill and reset.")
+      .def("Add", &ArmyLineMgr::Add, kLabelsRef, "A line under the id, to fill and reset.")
       .def("Remove", &ArmyLineMgr::Remove, "Removes the line of the id.")
-      .def("GetArmyLine", &ArmyLineMgr::GetArmyLine, kRef, "The line of the id, or None.")
+      .def("GetArmyLine", &ArmyLineMgr::GetArmyLine, kLabelsRef, "The line of the id, or None.")
       .def(
           "GetArmyLineByTroopGameObject",
           [](ArmyLineMgr& s, py::object go) {
             return s.GetArmyLineByTroopGameObject(FromScript(go));
           },
-          kRef, "The line whose troop is the object, or None.")
+          kLabelsRef, "The line whose troop is the object, or None.")
       .def(
           "SelectArmyLineByTroopGameObject",
           [](ArmyLineMgr& s, py::object go) {
             return s.SelectArmyLineByTroopGameObject(FromScript(go));
           },
-          kRef, "Shows the line of a troop selected, or None when it cannot be.")
+          kLabelsRef, "Shows the line of a troop selected, or None when it cannot be.")
       .def("SelectArmyLine", &ArmyLineMgr::SelectArmyLine, "Selects the line of the id.")
       .def("SelectArmyLineByRoleIdArmyIndex", &ArmyLineMgr::SelectArmyLineByRoleIdArmyIndex,
            "Selects the first line of a role and army index, now or when reset.")

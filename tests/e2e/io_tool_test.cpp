@@ -28,10 +28,12 @@
 namespace gctest {
 namespace {
 
-// A game id whose tool port (id * 1000 + 1) is free now, so that the test keeps off the port
-// of the default game id that other tests and developers use; 0 when none is.
-int FreeGameId() {
-  for (int id = 23; id <= 64; ++id) {
+// A game id from first to last whose tool port (id * 1000 + 1) is free now, so that the test
+// keeps off the port of the default game id that other tests and developers use; 0 when none
+// is. Tests that run at the same time search ranges of their own: two searches from the same
+// start would both find the same port free.
+int FreeGameId(int first, int last) {
+  for (int id = first; id <= last; ++id) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -49,7 +51,7 @@ std::string Tool() {
 }
 
 TEST(IoTool, ShowsAClientsLogAndDeliversAGmCommand) {
-  const int game_id = FreeGameId();
+  const int game_id = FreeGameId(23, 43);
   if (game_id == 0) GTEST_SKIP() << "no free log-tool port";
   const std::string port = std::to_string(game_id * 1000 + 1);
 
@@ -229,7 +231,7 @@ bool WaitForText(const TempDir& dir, const std::string& file, const std::string&
 // Two clients at once: each is named by its greeting, a typed line goes to both, "@NAME" to
 // the one named so, a ping is answered, and Ctrl-C ends the tool cleanly.
 TEST(IoTool, ServesSeveralClientsAndQuitsOnCtrlC) {
-  const int game_id = FreeGameId();
+  const int game_id = FreeGameId(44, 64);
   if (game_id == 0) GTEST_SKIP() << "no free log-tool port";
   const int port = game_id * 1000 + 1;
   TempDir dir;

@@ -43,18 +43,18 @@ TEST_F(RoadTweenTest, ANewTweenPulsesNothingUntilAKindStarts) {
 
 TEST_F(RoadTweenTest, EachKindPulsesItsOwnChannel) {
   struct Case {
-    void (InnerCityRoadTween::*start)();
+    void (*start)(InnerCityRoadTween&);
     int channel;  // 0 r, 1 g, 3 a
     float (*value)(float s);
   };
   const Case cases[] = {
-      {&InnerCityRoadTween::Play, 3, [](float s) { return s + 1.5f; }},
-      {&InnerCityRoadTween::PlayRoad, 0, [](float s) { return s + 2; }},
-      {&InnerCityRoadTween::PlayGreen, 1, [](float s) { return s * 0.3f + 1.3f; }},
+      {[](InnerCityRoadTween& t) { t.Play(); }, 3, [](float s) { return s + 1.5f; }},
+      {[](InnerCityRoadTween& t) { t.PlayRoad(); }, 0, [](float s) { return s + 2; }},
+      {[](InnerCityRoadTween& t) { t.PlayGreen(); }, 1, [](float s) { return s * 0.3f + 1.3f; }},
   };
   for (const Case& c : cases) {
     tween->Reset();
-    (tween->*c.start)();
+    c.start(*tween);
     Frames(3);
     const Color got = Tint();
     const float ch[] = {got.r, got.g, got.b, got.a};

@@ -19,6 +19,9 @@
 
 namespace gctest {
 
+// A lifted finger, as the tables write it.
+inline constexpr engine::TouchPhase kUp = engine::TouchPhase::kEnded;
+
 // Records "name:callback(args)" into a shared journal and answers `takes` to every
 // callback but ClearState.
 class Recorder : public host::TouchHandler {

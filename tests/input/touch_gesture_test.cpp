@@ -8,7 +8,7 @@ namespace {
 using engine::TouchPhase;
 using gctest::Finger;
 using gctest::FrameFingers;
-constexpr TouchPhase kUp = TouchPhase::kEnded;
+using gctest::kUp;
 
 struct GestureCase {
   const char* name;

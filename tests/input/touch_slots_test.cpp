@@ -9,9 +9,9 @@
 namespace {
 
 using engine::TouchPhase;
+using gctest::kUp;
 using host::TouchHandlerRef;
 using host::TouchInput;
-constexpr TouchPhase kUp = TouchPhase::kEnded;
 
 TouchHandlerRef Borrow(host::TouchHandler& h) {
   return TouchHandlerRef::Owned(std::shared_ptr<host::TouchHandler>(&h, [](auto*) {}));

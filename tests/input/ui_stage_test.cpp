@@ -13,8 +13,8 @@
 namespace {
 
 using engine::TouchPhase;
+using gctest::kUp;
 using host::TouchInput;
-constexpr TouchPhase kUp = TouchPhase::kEnded;
 
 class UIStage : public gctest::TouchFixture {
  protected:

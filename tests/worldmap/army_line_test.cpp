@@ -167,9 +167,10 @@ TEST_F(ArmyLineTest, BattleEffectReplacesTheLineWhenSecondsRemain) {
   EXPECT_EQ(l->show_battle_id, 0);
   Seconds(2);
   EXPECT_EQ(l->go_battle.GetLive(), fight) << "shown once";
+  auto fight_ref = l->go_battle;  // the line and its effect are gone after the removal
   m.Remove(1);
   Frames(1);
-  EXPECT_EQ(fight->IsDestroyed() || !l->go_battle.GetLive(), true);
+  EXPECT_EQ(fight_ref.GetLive(), nullptr);
 }
 
 TEST_F(ArmyLineTest, SharedDestinationMarkerAndSilentRemovals) {
