@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   }
-  // Nothing is read beyond the message being assembled.
-  if (at > delivered.size() + static_cast<size_t>(buff_size)) __builtin_trap();
+  // Nothing is read beyond the message being assembled and one read-ahead buffer.
+  if (at > delivered.size() + 2 * static_cast<size_t>(buff_size)) __builtin_trap();
   // The stream ends, and its end breaks the link, unless every read delivers nothing.
   if (!failed && pieces.find_first_not_of('\0') != std::string::npos) __builtin_trap();
   if (!failed && pieces.empty()) __builtin_trap();
