@@ -1,9 +1,11 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/video/video_player.h"
 #include "host/frame/host_modules.h"
+#include "host/input/touch_input.h"
 #include "host/presentation/bind_animation.h"
 #include "host/presentation/bind_presentation.h"
 #include "host/presentation/gc_animation.h"
@@ -42,6 +44,10 @@ void RegisterPresentation(HostModules& modules) {
   AddScriptBinder(modules, &bind_animation);
   ExtendScriptClass(modules, "GCHelp", &ExtendHelpForPresentation);
   modules.AddDispatcherRows(&AddTweenRows);
+  // While UI animations run they hold the touch input's own lock, and sprites start on frames
+  // from the run's shared (seeded) generator, so that a replay starts them alike.
+  GCAnimation::SetTouchLock(&TouchInput::GetTouchLock());
+  GCSpriteAnimation::SetRandomSource([](int n) { return engine::Random::Instance().Range(0, n); });
   // The engine's figure components that templates name.
   modules.AddComponent<engine::Animator>("Animator");
   modules.AddComponent<engine::SkeletonAnimation>("SkeletonAnimation");
