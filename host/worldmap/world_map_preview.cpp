@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "host/assets/gc_prefab.h"
+#include "host/presentation/billboard.h"
 
 namespace host {
 
@@ -52,8 +53,11 @@ void WorldMapPreviewConfig::ReadFields(const engine::FieldReader& r) {
 
 void WorldMapPreviewConfig::OnStart() {
   ShowView();
-  if (engine::GameObject* cam = engine::SceneManager::Instance().Find("WorldMainCamera"))
+  if (engine::GameObject* cam = engine::SceneManager::Instance().Find("WorldMainCamera")) {
     target_rotation = cam->transform().rotation();
+    // The billboards of labels and lines face the main camera as the preview shows it.
+    Billboard::SetTargetRotation(target_rotation);
+  }
 }
 
 engine::Vector3 WorldMapPreviewConfig::ItemPosition(const WorldMapPreviewItem& item) {

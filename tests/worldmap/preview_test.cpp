@@ -7,6 +7,7 @@
 #include "engine/assets/component_registry.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/scene.h"
+#include "host/presentation/billboard.h"
 #include "host/worldmap/world_map_preview.h"
 #include "tests/worldmap/worldmap_fixture.h"
 
@@ -98,6 +99,9 @@ TEST_F(PreviewTest, TheStartTakesTheMainCameraRotation) {
   const engine::Quaternion q = cam->gameObject()->transform().rotation();
   EXPECT_NEAR(config->target_rotation.x, q.x, 1e-6f);
   EXPECT_NEAR(config->target_rotation.w, q.w, 1e-6f);
+  // Billboards turn to it.
+  EXPECT_NEAR(host::Billboard::TargetQuaternion().x, q.x, 1e-6f);
+  EXPECT_NEAR(host::Billboard::TargetQuaternion().w, q.w, 1e-6f);
   EXPECT_NE(engine::SceneManager::Instance().Find("preview_root"), nullptr);
 }
 
