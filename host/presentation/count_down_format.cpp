@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-// Appends v with the spec; false when the spec is not one of the supported forms.
+// Appends v with the format specifier; false when it is not one of the supported forms.
 bool AppendValue(std::string& out, int32_t v, std::string_view spec) {
   std::array<char, 48> buf{};
   int n = 0;
