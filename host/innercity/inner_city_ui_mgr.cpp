@@ -128,37 +128,39 @@ void InnerCityUIMgr::Forget(InnerCityUI* ui) {
   made_.pop_back();
 }
 
-InnerCityUI* InnerCityUIMgr::AddInnerCityUI(int64_t entity_gid, int32_t id) {
+InnerCityUI* InnerCityUIMgr::File(int64_t entity_gid, int32_t id, bool pooled) {
   const int64_t key = GridObjectToKey(entity_gid, id);
   if (inner_city_ui_dict.count(key)) return nullptr;
-  InnerCityUI* ui = GetInnerCityUIFromPool(id);
+  InnerCityUI* ui = pooled ? GetInnerCityUIFromPool(id) : Make(id);
   inner_city_ui_dict[key] = ui;
   return ui;
+}
+
+InnerCityUI* InnerCityUIMgr::Unfile(int64_t entity_gid, int32_t id) {
+  auto it = inner_city_ui_dict.find(GridObjectToKey(entity_gid, id));
+  if (it == inner_city_ui_dict.end()) return nullptr;
+  InnerCityUI* ui = it->second;
+  inner_city_ui_dict.erase(it);
+  return ui;
+}
+
+InnerCityUI* InnerCityUIMgr::AddInnerCityUI(int64_t entity_gid, int32_t id) {
+  return File(entity_gid, id, true);
 }
 
 InnerCityUI* InnerCityUIMgr::CreateInnerCityUI(int64_t entity_gid, int32_t id) {
-  const int64_t key = GridObjectToKey(entity_gid, id);
-  if (inner_city_ui_dict.count(key)) return nullptr;
-  InnerCityUI* ui = Make(id);
-  inner_city_ui_dict[key] = ui;
-  return ui;
+  return File(entity_gid, id, false);
 }
 
 void InnerCityUIMgr::RemoveInnerCityUI(int64_t entity_gid, int32_t id) {
-  auto it = inner_city_ui_dict.find(GridObjectToKey(entity_gid, id));
-  if (it == inner_city_ui_dict.end()) return;
-  InnerCityUI* ui = it->second;
-  inner_city_ui_dict.erase(it);
-  BackInnerCityUIToPool(ui);
+  if (InnerCityUI* ui = Unfile(entity_gid, id)) BackInnerCityUIToPool(ui);
 }
 
 void InnerCityUIMgr::DestroyInnerCityUI(int64_t entity_gid, int32_t id) {
-  auto it = inner_city_ui_dict.find(GridObjectToKey(entity_gid, id));
-  if (it == inner_city_ui_dict.end()) return;
-  InnerCityUI* ui = it->second;
-  inner_city_ui_dict.erase(it);
-  ui->Destroy();
-  Forget(ui);
+  if (InnerCityUI* ui = Unfile(entity_gid, id)) {
+    ui->Destroy();
+    Forget(ui);
+  }
 }
 
 void InnerCityUIMgr::RemoveAllUI() {

@@ -81,6 +81,11 @@ class InnerCityUIMgr {
   InnerCityUIMgr();
   InnerCityUI* Make(int32_t id);
   void Forget(InnerCityUI* ui);
+  // Files a new label under the entity and component (from the pool or made unpooled);
+  // null when one is filed there already.
+  InnerCityUI* File(int64_t entity_gid, int32_t id, bool pooled);
+  // Takes the label filed there out of the table; null when there is none.
+  InnerCityUI* Unfile(int64_t entity_gid, int32_t id);
   engine::WeakRef<engine::GameObject> root_;
   std::vector<std::unique_ptr<InnerCityUI>> made_;
 };
