@@ -165,6 +165,13 @@ void FrameProfiler::RunChain(Chain chain, const EmptyDelegate& d) {
   }
 }
 
+void FrameProfiler::Run(Step step) {
+  if (FrameProfiler* p = active_) [[unlikely]]
+    p->RunStep(step);
+  else
+    HostModules::Instance().RunStep(step);
+}
+
 void FrameProfiler::RunStep(Step step) {
   int32_t name = step_ids_[static_cast<size_t>(step)];
   int64_t start = Now();

@@ -26,6 +26,15 @@ class FrameProfiler {
   // The recording profiler, or null: the clock tests this once per chain it runs, so a run
   // without --profile pays one branch there and nothing per subscriber.
   static FrameProfiler* Active() { return active_; }
+  // What the clock and the entry component call: the chain (or the host step), timed when a
+  // profiler records, plainly otherwise.
+  static void Run(Chain chain, const EmptyDelegate& d) {
+    if (FrameProfiler* p = active_) [[unlikely]]
+      p->RunChain(chain, d);
+    else
+      d();
+  }
+  static void Run(Step step);
 
   // Starts recording; only one profiler records at a time.
   FrameProfiler();

@@ -118,10 +118,7 @@ void GCInit::OnUpdate() {
 }
 
 void GCInit::OnLateUpdate() {
-  if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
-    p->RunStep(Step::kHiddenRuleLateUpdate);
-  else
-    RunStep(Step::kHiddenRuleLateUpdate);
+  FrameProfiler::Run(Step::kHiddenRuleLateUpdate);
 }
 
 void GCInit::OnFocus(bool focus) {

@@ -5,7 +5,6 @@
 #include "host/frame/error.h"
 #include "host/frame/frame_profiler.h"
 #include "host/frame/gc_io.h"
-#include "host/frame/host_modules.h"
 
 namespace host {
 
@@ -31,12 +30,7 @@ void GCTime::TakeTimeSample() {
   int32_t s = ms / 1000;
   if (s != client_up_second) {
     client_up_second = s;
-    if (second_driven) {
-      if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
-        p->RunChain(FrameProfiler::Chain::kPerSecond, second_driven);
-      else
-        second_driven();
-    }
+    if (second_driven) FrameProfiler::Run(FrameProfiler::Chain::kPerSecond, second_driven);
   }
   if (lost_focus_start_time >= 1 && client_up_second > lost_focus_start_time) {
     lost_focus_time_length += client_up_second - lost_focus_start_time;
@@ -49,19 +43,13 @@ void GCTime::Update() {
   TakeTimeSample();
   if (update_driven) {
     try {
-      if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
-        p->RunChain(FrameProfiler::Chain::kPerFrame, update_driven);
-      else
-        update_driven();
+      FrameProfiler::Run(FrameProfiler::Chain::kPerFrame, update_driven);
     } catch (const std::exception& e) {
       GCIO::Instance().WriteLine(FullErrorText(e));
     }
   }
   // The network driver's step runs after the per-frame delegate, outside its guard.
-  if (FrameProfiler* p = FrameProfiler::Active()) [[unlikely]]
-    p->RunStep(Step::kNetUpdate);
-  else
-    HostModules::Instance().RunStep(Step::kNetUpdate);
+  FrameProfiler::Run(Step::kNetUpdate);
 }
 
 void GCTime::OnApplicationFocus(bool focus) {
