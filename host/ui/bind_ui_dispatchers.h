@@ -20,7 +20,7 @@ class DispatcherTable;
 
 // Callback kinds of the UI toolkit as the dispatcher table names them. The toolkit here has
 // click and change listeners, list item renderers and providers, tree views and transitions;
-// no UI tweens, so those kinds have no rows.
+// the kinds of its tweens are registered with the animations (host/presentation).
 inline constexpr const char* kEventCallback0 = "EventCallback0";
 inline constexpr const char* kEventCallback1 = "EventCallback1";
 inline constexpr const char* kListItemRenderer = "ListItemRenderer";
