@@ -124,12 +124,7 @@ void FightWrapper::ChangeHPFun(int unit_key, int delta, int /*remain*/) {
   auto op = std::make_shared<FightOperationUpdateHP>();
   op->team_id = unit_key;
   op->delta = delta;
-  op->op_phase = cur_phase_op;
-  op->op_target = cur_target_op;
-  if (cur_target_op)
-    cur_target_op->update_hp_phases.push_back(op);
-  else
-    Append(op);
+  Place(op, &FightOperationBeginTarget::update_hp_phases);
 }
 
 void FightWrapper::CreateBuffFun(int buff_key, int unit_key, int play_id) {
@@ -143,12 +138,7 @@ void FightWrapper::CreateBuffFun(int buff_key, int unit_key, int play_id) {
   buff_2_unit[buff_key] = unit_key;
   op->buff_key = buff_key;
   op->unit_key = unit_key;
-  op->op_phase = cur_phase_op;
-  op->op_target = cur_target_op;
-  if (cur_target_op)
-    cur_target_op->create_buff_phases.push_back(op);
-  else
-    Append(op);
+  Place(op, &FightOperationBeginTarget::create_buff_phases);
 }
 
 void FightWrapper::RemoveBuffFun(int buff_key) {
@@ -157,12 +147,7 @@ void FightWrapper::RemoveBuffFun(int buff_key) {
   op->buff_key = buff_key;
   auto it = buff_2_unit.find(buff_key);
   op->unit_key = it == buff_2_unit.end() ? 0 : it->second;
-  op->op_phase = cur_phase_op;
-  op->op_target = cur_target_op;
-  if (cur_target_op)
-    cur_target_op->remove_buff_phases.push_back(op);
-  else
-    Append(op);
+  Place(op, &FightOperationBeginTarget::remove_buff_phases);
 }
 
 void FightWrapper::EndPhaseFun() {

@@ -131,6 +131,18 @@ class FightWrapper {
   FightWrapper();
   void SetErrorIndex(int index);
   void Append(FightOperationPtr op) { operations->push_back(std::move(op)); }
+  // Ties op to the phase and target being built: it runs with that target, kept in the
+  // target's list, or in the operation list when no target is open.
+  template <class Op>
+  void Place(const std::shared_ptr<Op>& op,
+             std::vector<std::shared_ptr<Op>> FightOperationBeginTarget::*list) {
+    op->op_phase = cur_phase_op;
+    op->op_target = cur_target_op;
+    if (cur_target_op)
+      ((*cur_target_op).*list).push_back(op);
+    else
+      Append(op);
+  }
   bool pause_ = false;
 };
 
