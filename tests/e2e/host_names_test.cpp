@@ -2,6 +2,7 @@
 // of names its classes promise (sdk/host_names.txt), and its docstrings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -15,7 +16,7 @@ namespace gctest {
 namespace {
 
 struct Report {
-  std::vector<std::string> missing, undocumented;
+  std::vector<std::string> missing, unlisted, undocumented;
   int checked = -1;
   std::string out;
 };
@@ -40,6 +41,7 @@ Report Check(const std::string& table = "") {
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("missing: ", 0) == 0) rep.missing.push_back(line.substr(9));
+    if (line.rfind("unlisted: ", 0) == 0) rep.unlisted.push_back(line.substr(10));
     if (line.rfind("undocumented: ", 0) == 0) rep.undocumented.push_back(line.substr(14));
     if (line.rfind("host names: checked ", 0) == 0) rep.checked = std::stoi(line.substr(20));
   }
@@ -52,16 +54,19 @@ std::string NameList(const std::vector<std::string>& names) {
   return s;
 }
 
-// Every name the table promises is bound, and every operation and property of Host says in
-// its docstring what it does.
+// Every name the table promises is bound, everything under Host is in the table (so that the
+// table and the stubs made from it are the whole surface), and every operation and property
+// of Host says in its docstring what it does.
 TEST(HostNames, HostHasEveryPromisedNameAndEveryOperationIsDocumented) {
   Report rep = Check();
   EXPECT_GT(rep.checked, 400) << "the table was not read:\n" << rep.out;
   EXPECT_TRUE(rep.missing.empty()) << "Host lacks:" << NameList(rep.missing);
+  EXPECT_TRUE(rep.unlisted.empty()) << "not in the table:" << NameList(rep.unlisted);
   EXPECT_TRUE(rep.undocumented.empty()) << "no docstring:" << NameList(rep.undocumented);
 }
 
-// The checker itself: a name or class that Host lacks is named, each once.
+// The checker itself: a name or class that Host lacks is named, each once, and so is a class
+// of Host that the table leaves out.
 TEST(HostNames, AMissingNameOrClassIsNamed) {
   TempDir dir;
   dir.Write("table.txt",
@@ -72,6 +77,10 @@ TEST(HostNames, AMissingNameOrClassIsNamed) {
             (std::vector<std::string>{"GCTime.NoSuchOperation", "NoSuchClass", "NoSuchHelper.Run"}))
       << rep.out;
   EXPECT_EQ(rep.checked, 8) << rep.out;
+  EXPECT_NE(std::find(rep.unlisted.begin(), rep.unlisted.end(), "GCNet"), rep.unlisted.end())
+      << rep.out;
+  EXPECT_EQ(std::find(rep.unlisted.begin(), rep.unlisted.end(), "GCIO"), rep.unlisted.end())
+      << rep.out;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Compares the script module Host with the names its classes promise (sdk/host_names.txt, or
 # the table HOST_NAMES_TABLE names) and checks that every operation and property carries a
 # docstring. Prints one
-# "missing: Class.Name" or "undocumented: Class.Name" line per fault, then
+# "missing: Class.Name", "unlisted: Name" (under Host, not in the table) or
+# "undocumented: Class.Name" line per fault, then
 # "host names: checked N", and quits.
 import os
 import re
@@ -65,7 +66,8 @@ def own_members(cls):
 
 faults = []
 checked = 0
-for cls_name, names in promised(TABLE).items():
+table = promised(TABLE)
+for cls_name, names in table.items():
     cls = getattr(Host, cls_name, None)
     checked += 1
     if cls is None and not names:
@@ -79,6 +81,8 @@ for key in sorted(dir(Host)):
     if key.startswith("_"):
         continue
     value = getattr(Host, key)
+    if key not in table:
+        faults.append("unlisted: %s" % key)
     if isinstance(value, type):
         for name, raw in own_members(value):
             target = getattr(value, name) if callable(raw) and not isinstance(raw, property) else raw
