@@ -100,10 +100,12 @@ void BindValues(py::module_& m) {
       .def_readwrite("y", &Quaternion::y)
       .def_readwrite("z", &Quaternion::z)
       .def_readwrite("w", &Quaternion::w)
-      .def_static("Euler",
-                  [](float x, float y, float z) {
-                    return engine::EulerDegrees({x, y, z});
-                  })
+      .def_static(
+          "Euler",
+          [](float x, float y, float z) {
+            return engine::EulerDegrees({x, y, z});
+          },
+          "The rotation of these Euler angles in degrees (z, then x, then y).")
       .def_property_readonly("eulerAngles",
                              [](const Quaternion& q) { return engine::ToEulerDegrees(q); })
       .def("__mul__", [](const Quaternion& a, const Quaternion& b) { return a * b; })
@@ -152,22 +154,30 @@ void BindScene(py::module_& m) {
       .def_property_readonly("gameObject", [](const TransformRef& t) { return t.go; })
       .def_property_readonly("childCount",
                              [](const TransformRef& t) { return t.Live().childCount(); })
-      .def("GetChild",
-           [](const TransformRef& t, int i) -> py::object {
-             engine::Transform* c = t.Live().GetChild(i);
-             if (!c) throw py::index_error("no child " + std::to_string(i));
-             return py::cast(TransformRef{Ref<GameObject>{&c->gameObject()}});
-           })
-      .def("Find",
-           [](const TransformRef& t, const std::string& path) -> py::object {
-             engine::Transform* c = t.Live().Find(path);
-             if (!c) return py::none();
-             return py::cast(TransformRef{Ref<GameObject>{&c->gameObject()}});
-           })
-      .def("TransformPoint",
-           [](const TransformRef& t, Vector3 p) { return t.Live().TransformPoint(p); })
-      .def("InverseTransformPoint",
-           [](const TransformRef& t, Vector3 p) { return t.Live().InverseTransformPoint(p); })
+      .def(
+          "GetChild",
+          [](const TransformRef& t, int i) -> py::object {
+            engine::Transform* c = t.Live().GetChild(i);
+            if (!c) throw py::index_error("no child " + std::to_string(i));
+            return py::cast(TransformRef{Ref<GameObject>{&c->gameObject()}});
+          },
+          "The child at this index; IndexError when there is none.")
+      .def(
+          "Find",
+          [](const TransformRef& t, const std::string& path) -> py::object {
+            engine::Transform* c = t.Live().Find(path);
+            if (!c) return py::none();
+            return py::cast(TransformRef{Ref<GameObject>{&c->gameObject()}});
+          },
+          "The descendant at this slash-separated path of names, or None.")
+      .def(
+          "TransformPoint",
+          [](const TransformRef& t, Vector3 p) { return t.Live().TransformPoint(p); },
+          "This local point in world space.")
+      .def(
+          "InverseTransformPoint",
+          [](const TransformRef& t, Vector3 p) { return t.Live().InverseTransformPoint(p); },
+          "This world point in local space.")
       .def(
           "SetParent",
           [](const TransformRef& t, py::object parent, bool keep_world) {
@@ -175,7 +185,9 @@ void BindScene(py::module_& m) {
                 parent.is_none() ? nullptr : &parent.cast<const TransformRef&>().Live();
             t.Live().SetParent(p, keep_world);
           },
-          py::arg("parent"), py::arg("worldPositionStays") = true)
+          py::arg("parent"), py::arg("worldPositionStays") = true,
+          "Moves the object under another transform (None: to the scene root), keeping its "
+          "world placement unless worldPositionStays is false.")
       .def_property_readonly("parent", [](const TransformRef& t) -> py::object {
         engine::Transform* p = t.Live().parent();
         if (!p) return py::none();
@@ -193,7 +205,9 @@ void BindScene(py::module_& m) {
       .def_property(
           "active", [](const Ref<GameObject>& r) { return r.Live().activeSelf(); },
           [](const Ref<GameObject>& r, bool a) { r.Live().SetActive(a); })
-      .def("SetActive", [](const Ref<GameObject>& r, bool a) { r.Live().SetActive(a); })
+      .def(
+          "SetActive", [](const Ref<GameObject>& r, bool a) { r.Live().SetActive(a); },
+          "Shows or hides the object and its children.")
       .def_property_readonly("activeSelf",
                              [](const Ref<GameObject>& r) { return r.Live().activeSelf(); })
       .def_property_readonly("activeInHierarchy",
@@ -212,18 +226,22 @@ void BindScene(py::module_& m) {
                                        : &parent.cast<const Ref<GameObject>&>().Live().transform();
             r.Live().transform().SetParent(p, true);
           })
-      .def("AddComponent",
-           [](const Ref<GameObject>& r, const std::string& type) {
-             const auto* add = ComponentTable::Instance().FindAdd(type);
-             if (!add) throw py::value_error("unknown component type: " + type);
-             return (*add)(r.Live());
-           })
-      .def("GetComponent",
-           [](const Ref<GameObject>& r, const std::string& type) {
-             const auto* get = ComponentTable::Instance().FindGet(type);
-             if (!get) throw py::value_error("unknown component type: " + type);
-             return (*get)(r.Live());
-           })
+      .def(
+          "AddComponent",
+          [](const Ref<GameObject>& r, const std::string& type) {
+            const auto* add = ComponentTable::Instance().FindAdd(type);
+            if (!add) throw py::value_error("unknown component type: " + type);
+            return (*add)(r.Live());
+          },
+          "Adds a component of this type name and returns it; ValueError for an unknown type.")
+      .def(
+          "GetComponent",
+          [](const Ref<GameObject>& r, const std::string& type) {
+            const auto* get = ComponentTable::Instance().FindGet(type);
+            if (!get) throw py::value_error("unknown component type: " + type);
+            return (*get)(r.Live());
+          },
+          "The object's component of this type name, or None; ValueError for an unknown type.")
       .def("__eq__",
            [](const Ref<GameObject>& a, const Ref<GameObject>& b) { return a.ref == b.ref; })
       .def("__repr__", [](const Ref<GameObject>& r) {
@@ -231,13 +249,20 @@ void BindScene(py::module_& m) {
         return g ? "GameObject('" + g->name() + "')" : std::string("GameObject(destroyed)");
       });
 
-  m.def("Find",
-        [](const std::string& name) { return ToRef(engine::SceneManager::Instance().Find(name)); });
-  m.def("Destroy",
-        [](const Ref<GameObject>& r) { engine::SceneManager::Instance().Destroy(&r.Live()); });
-  m.def("DontDestroyOnLoad", [](const Ref<GameObject>& r) {
-    engine::SceneManager::Instance().DontDestroyOnLoad(&r.Live());
-  });
+  m.def(
+      "Find",
+      [](const std::string& name) { return ToRef(engine::SceneManager::Instance().Find(name)); },
+      "The first active object with this name in any loaded scene, or None.");
+  m.def(
+      "Destroy",
+      [](const Ref<GameObject>& r) { engine::SceneManager::Instance().Destroy(&r.Live()); },
+      "Destroys the object and its children.");
+  m.def(
+      "DontDestroyOnLoad",
+      [](const Ref<GameObject>& r) {
+        engine::SceneManager::Instance().DontDestroyOnLoad(&r.Live());
+      },
+      "Keeps the object when the active scene is replaced.");
 }
 
 void BindRunControls(py::module_& m) {
@@ -260,25 +285,44 @@ void BindRunControls(py::module_& m) {
 
   // The run ends after the current frame with this exit code.
   m.def(
-      "Quit", [](int code) { CurrentPlayer().Quit(code); }, py::arg("code") = 0);
-  m.def("FrameCount", [] { return engine::Time::FrameCount(); });
-  m.def("DeltaTime", [] { return engine::Time::DeltaTime(); });
-  m.def("TimeScale", [] { return engine::Time::TimeScale(); });
-  m.def("SetTimeScale", [](float s) { engine::Time::SetTimeScale(s); });
-  m.def("InjectKey",
-        [](engine::KeyCode k, bool down) { engine::Input::Instance().InjectKey(k, down); });
-  m.def("InjectTouch", [](int finger, float x, float y, engine::TouchPhase phase) {
-    engine::Input::Instance().InjectTouch(finger, Vector2(x, y), phase);
-  });
+      "Quit", [](int code) { CurrentPlayer().Quit(code); }, py::arg("code") = 0,
+      "Ends the run after the current frame with this exit code.");
+  m.def(
+      "FrameCount", [] { return engine::Time::FrameCount(); }, "Frames begun since the start.");
+  m.def(
+      "DeltaTime", [] { return engine::Time::DeltaTime(); },
+      "Scaled seconds that the last frame took.");
+  m.def(
+      "TimeScale", [] { return engine::Time::TimeScale(); },
+      "How fast scaled time runs against real time.");
+  m.def(
+      "SetTimeScale", [](float s) { engine::Time::SetTimeScale(s); },
+      "Sets how fast scaled time runs (0 stops it).");
+  m.def(
+      "InjectKey",
+      [](engine::KeyCode k, bool down) { engine::Input::Instance().InjectKey(k, down); },
+      "Presses (down true) or releases a key for the next frame's input.");
+  m.def(
+      "InjectTouch",
+      [](int finger, float x, float y, engine::TouchPhase phase) {
+        engine::Input::Instance().InjectTouch(finger, Vector2(x, y), phase);
+      },
+      "Adds a touch of this finger at screen pixels (x, y) in this phase to the next frame.");
   m.def(
       "InjectMouse",
       [](float x, float y, float wheel, int button, bool down) {
         engine::Input::Instance().InjectMouse(Vector2(x, y), wheel, button, down);
       },
       py::arg("x"), py::arg("y"), py::arg("wheel") = 0.0f, py::arg("button") = -1,
-      py::arg("down") = false);
-  m.def("SetFocus", [](bool focus) { CurrentPlayer().SetFocus(focus); });
-  m.def("SetPause", [](bool pause) { CurrentPlayer().SetPause(pause); });
+      py::arg("down") = false,
+      "Moves the mouse to screen pixels (x, y), turns the wheel, and presses or releases a "
+      "button (-1: none) for the next frame.");
+  m.def(
+      "SetFocus", [](bool focus) { CurrentPlayer().SetFocus(focus); },
+      "Gives or takes the application's focus, as the platform does.");
+  m.def(
+      "SetPause", [](bool pause) { CurrentPlayer().SetPause(pause); },
+      "Pauses or resumes the application, as the platform does.");
 }
 
 }  // namespace

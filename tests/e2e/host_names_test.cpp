@@ -56,7 +56,7 @@ std::string NameList(const std::vector<std::string>& names) {
 
 // Every name the table promises is bound, everything under Host is in the table (so that the
 // table and the stubs made from it are the whole surface), and every operation and property
-// of Host says in its docstring what it does.
+// of Host and of the engine module says in its docstring what it does.
 TEST(HostNames, HostHasEveryPromisedNameAndEveryOperationIsDocumented) {
   Report rep = Check();
   EXPECT_GT(rep.checked, 400) << "the table was not read:\n" << rep.out;

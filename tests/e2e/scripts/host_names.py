@@ -1,6 +1,6 @@
 # Compares the script module Host with the names its classes promise (sdk/host_names.txt, or
-# the table HOST_NAMES_TABLE names) and checks that every operation and property carries a
-# docstring. Prints one
+# the table HOST_NAMES_TABLE names) and checks that every operation and property of Host and
+# of the engine module carries a docstring. Prints one
 # "missing: Class.Name", "unlisted: Name" (under Host, not in the table) or
 # "undocumented: Class.Name" line per fault, then
 # "host names: checked N", and quits.
@@ -77,19 +77,26 @@ for cls_name, names in table.items():
         if cls is None or not hasattr(cls, name):
             faults.append("missing: %s.%s" % (cls_name, name))
 
-for key in sorted(dir(Host)):
-    if key.startswith("_"):
-        continue
-    value = getattr(Host, key)
-    if key not in table:
-        faults.append("unlisted: %s" % key)
-    if isinstance(value, type):
-        for name, raw in own_members(value):
-            target = getattr(value, name) if callable(raw) and not isinstance(raw, property) else raw
-            if not documented(target):
-                faults.append("undocumented: %s.%s" % (key, name))
-    elif callable(value) and not documented(value):
-        faults.append("undocumented: %s" % key)
+def check_docs(module, prefix, listed=None):
+    """Every class member and function of the module says what it does; with listed, every
+    name of the module is in it."""
+    for key in sorted(dir(module)):
+        if key.startswith("_"):
+            continue
+        value = getattr(module, key)
+        if listed is not None and key not in listed:
+            faults.append("unlisted: %s" % key)
+        if isinstance(value, type):
+            for name, raw in own_members(value):
+                target = getattr(value, name) if callable(raw) and not isinstance(raw, property) else raw
+                if not documented(target):
+                    faults.append("undocumented: %s%s.%s" % (prefix, key, name))
+        elif callable(value) and not documented(value):
+            faults.append("undocumented: %s%s" % (prefix, key))
+
+
+check_docs(Host, "", table)
+check_docs(Engine, "Engine.")
 
 for fault in faults:
     print(fault)
