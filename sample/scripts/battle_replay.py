@@ -56,15 +56,31 @@ def register():
     W.inc_hp_effect, W.dec_hp_effect = 905, 906
 
 
-# The report: config positions 4, 3 (keys 1, 2) against -4, -3 (keys -1, -2).
+# The report: config positions 4, 3 (keys 1, 2) against -4, -3 (keys -1, -2). Blows vary
+# with the run's seed; a killing blow takes what is left, so every seed tells the same story.
 BLUE_FRONT, BLUE_BACK, RED_FRONT, RED_BACK = 1, 2, 11, 12
+MAX_HP = {BLUE_FRONT: 1000, BLUE_BACK: 800, RED_FRONT: 1000, RED_BACK: 900}
+report_hp: dict = {}
+
+
+def blow(unit, base):
+    """The HP change of a blow of about base; "kill" takes all that is left."""
+    if base == "kill":
+        delta = -report_hp[unit]
+    elif base > 0:
+        delta = min(base, MAX_HP[unit] - report_hp[unit])
+    else:
+        delta = max(base + Host.GCRandom.Range(-50, 51), 1 - report_hp[unit])
+    report_hp[unit] += delta
+    return delta
 
 
 def phase(actor, play, skill, hits, buffs=(), removals=()):
     W.BeginPhaseFun(actor, play, skill)
-    for target, delta in hits:
+    for target, base in hits:
         W.BeginTargetFun(target)
-        W.ChangeHPFun(target, delta, 0)
+        delta = blow(target, base)
+        W.ChangeHPFun(target, delta, report_hp[target])
         for key, unit in buffs:
             if unit == target:
                 W.CreateBuffFun(key, unit, 300)
@@ -76,44 +92,55 @@ def phase(actor, play, skill, hits, buffs=(), removals=()):
 
 
 def describe_report():
+    report_hp.update(MAX_HP)
     W.BeginFightFun()
-    W.CreateUnitFun(BLUE_FRONT, 4, 1000, 100)
-    W.CreateUnitFun(BLUE_BACK, 3, 800, 100)
-    W.CreateUnitFun(RED_FRONT, -4, 1000, 101)
-    W.CreateUnitFun(RED_BACK, -3, 900, 101)
+    W.CreateUnitFun(BLUE_FRONT, 4, MAX_HP[BLUE_FRONT], 100)
+    W.CreateUnitFun(BLUE_BACK, 3, MAX_HP[BLUE_BACK], 100)
+    W.CreateUnitFun(RED_FRONT, -4, MAX_HP[RED_FRONT], 101)
+    W.CreateUnitFun(RED_BACK, -3, MAX_HP[RED_BACK], 101)
     W.ChangeRoundFun(1)
     phase(BLUE_FRONT, 200, 11, [(RED_FRONT, -400)])
     phase(RED_FRONT, 201, 21, [(BLUE_FRONT, -150), (BLUE_BACK, -150)])
     phase(BLUE_BACK, 203, 12, [(BLUE_FRONT, 150)], buffs=[(1, BLUE_FRONT)])
     phase(RED_BACK, 202, 22, [(BLUE_FRONT, -200)])
     W.ChangeRoundFun(2)
-    phase(BLUE_FRONT, 200, 11, [(RED_FRONT, -600)])
+    phase(BLUE_FRONT, 200, 11, [(RED_FRONT, "kill")])
     phase(RED_BACK, 201, 21, [(BLUE_FRONT, -100), (BLUE_BACK, -100)], removals=[1])
     phase(BLUE_BACK, 202, 13, [(RED_BACK, -300)])
     W.ChangeRoundFun(3)
-    phase(BLUE_FRONT, 200, 11, [(RED_BACK, -600)])
+    phase(BLUE_FRONT, 200, 11, [(RED_BACK, "kill")])
     W.EndFightFun(1)
 
 
-state = {"frames": 0, "seconds": 0.0, "playing": False, "round": 0, "hp": {}, "loaded": False}
+class Run:
+    """What the replay has seen so far."""
+    frames = 0
+    seconds = 0.0
+    playing = False
+    loaded = False
+    round = 0
+    hp: dict = {}  # config position -> HP
+
+
+state = Run()
 
 
 def say(text):
-    print("battle: [%d] %s" % (state["frames"], text))
+    print("battle: [%d] %s" % (state.frames, text))
 
 
 def on_add_team(pos, max_hp):
-    state["hp"][pos] = max_hp
+    state.hp[pos] = max_hp
     say("team %d placed, hp %d" % (pos, max_hp))
 
 
 def on_team_hp(pos, hp):
-    state["hp"][pos] = hp
+    state.hp[pos] = hp
     say("team %d hp %d%s" % (pos, hp, " (down)" if hp <= 0 else ""))
 
 
 def on_round(r):
-    state["round"] = r
+    state.round = r
     say("round %d" % r)
 
 
@@ -130,12 +157,12 @@ def on_skill(text):
 
 
 def on_end(result):
-    left_my = sum(1 for p, hp in state["hp"].items() if p >= 0 and hp > 0)
-    left_enemy = sum(1 for p, hp in state["hp"].items() if p < 0 and hp > 0)
+    left_my = sum(1 for p, hp in state.hp.items() if p >= 0 and hp > 0)
+    left_enemy = sum(1 for p, hp in state.hp.items() if p < 0 and hp > 0)
     say("end, result %d" % result)
     print("battle: summary rounds %d left %d:%d frames %d seconds %.2f" %
-          (state["round"], left_my, left_enemy, state["frames"], state["seconds"]))
-    state["playing"] = False
+          (state.round, left_my, left_enemy, state.frames, state.seconds))
+    state.playing = False
     Engine.Quit(0)
 
 
@@ -163,23 +190,23 @@ def on_scene(request):
         return
     # The soldiers drawn for each team follow the run's seed.
     W.fight_mgr.random_seed = Host.GCRandom.Range(1, 2 ** 31 - 1)
-    state["loaded"] = True
+    state.loaded = True
 
 
 def on_frame():
-    if state["loaded"] and not state["playing"] and state["frames"] == 0:
+    if state.loaded and not state.playing and state.frames == 0:
         # The manager has had its first frame: its markers stand.
         describe_report()
         if W.IsFightDataError():
             print("battle: the report failed its check at %d" % W.data_error_index)
             Engine.Quit(1)
             return
-        state["playing"] = True
+        state.playing = True
         W.PlayStart()
-    if state["playing"]:
-        state["frames"] += 1
-        state["seconds"] += Engine.DeltaTime()
-        if state["frames"] > MAX_FRAMES:
+    if state.playing:
+        state.frames += 1
+        state.seconds += Engine.DeltaTime()
+        if state.frames > MAX_FRAMES:
             print("battle: no end after %d frames" % MAX_FRAMES)
             Engine.Quit(3)
 

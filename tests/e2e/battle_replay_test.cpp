@@ -76,14 +76,18 @@ TEST(BattleReplay, TheSampleReportPlaysToItsEndWithACleanLog) {
   }
 }
 
-TEST(BattleReplay, OneSeedGivesTheSameRunLineForLine) {
-  gctest::TempDir first, second;
+// The blows vary with the seed, so a run that ignored it would pass the first check alone.
+TEST(BattleReplay, OneSeedGivesTheSameRunLineForLineAnotherADifferentOne) {
+  gctest::TempDir first, second, third;
   auto a = Replay(first, "42");
   auto b = Replay(second, "42");
-  ASSERT_EQ(a.exit_code, 0) << a.out;
-  ASSERT_EQ(b.exit_code, 0) << b.out;
+  auto c = Replay(third, "43");
+  for (const auto* r : {&a, &b, &c}) ASSERT_EQ(r->exit_code, 0) << r->out;
   EXPECT_EQ(BattleLines(a.out), BattleLines(b.out));
   EXPECT_GT(BattleLines(a.out).size(), 40u);
+  EXPECT_NE(BattleLines(a.out), BattleLines(c.out));
+  EXPECT_EQ(BattleLines(c.out).back().rfind("battle: summary rounds 3 left 2:0 ", 0), 0u)
+      << "every seed tells the same story";
 }
 
 }  // namespace
