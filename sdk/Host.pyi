@@ -307,6 +307,19 @@ class Controller:
     selectedIndex: int  # Index of the selected page.
     selectedPage: str  # Name of the selected page.
 
+class Ease:
+    Linear: Ease
+    InQuad: Ease
+    OutQuad: Ease
+    InOutQuad: Ease
+    value: int
+    name: str
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __ne__(self, other: object) -> bool: ...
+
 class EmptyDelegate:
     def __init__(self, callback: Union[EmptyDelegate, Callable[[], None], None] = ...) -> None: ...
     def __add__(self, callback: Union[EmptyDelegate, Callable[[], None], None]) -> EmptyDelegate: ...
@@ -1534,6 +1547,17 @@ class LongParamDelegate:
     def __len__(self) -> int: ...
     def __bool__(self) -> bool: ...
 
+class LoopType:
+    Restart: LoopType
+    Yoyo: LoopType
+    value: int
+    name: str
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+    def __ne__(self, other: object) -> bool: ...
+
 class Material:
     def GetColor(self, arg0: str) -> Engine.Color: ...  # A colour property.
     def GetFloat(self, arg0: str) -> float: ...  # A float property.
@@ -1786,6 +1810,19 @@ class Transition:
     def name(self) -> str: ...  # Its name in the component.
     @property
     def playing(self) -> bool: ...  # Whether it is playing.
+
+class Tween:
+    @property
+    def IsPlaying(self) -> bool: ...  # Whether the tween is still running.
+    def Kill(self, complete: bool = ...) -> None: ...  # Stops the tween; with complete, jumps to its end and calls back first.
+    @staticmethod
+    def LocalMove(arg0: Engine.GameObject, arg1: Engine.Vector3, arg2: float) -> Tween: ...  # Moves a scene object's local position to a point over some seconds.
+    def OnComplete(self, arg0: Any) -> Tween: ...  # Calls back once the tween has completed.
+    def SetDelay(self, arg0: float) -> Tween: ...  # Waits some seconds before the tween starts.
+    def SetEase(self, arg0: Ease) -> Tween: ...  # Sets the easing of the tween.
+    def SetLoops(self, loops: int, type: LoopType = ...) -> Tween: ...  # Plays the tween a number of times, restarting or going back and forth.
+    @property
+    def alive(self) -> bool: ...  # Whether the tween still exists.
 
 class UIConfig:
     uistringFolder: Optional[str]

@@ -148,6 +148,7 @@ void bind_battle(py::module_& m) {
   BindWrapper(m);
   BindOperations(m);
   BindMgr(m);
+  bind_tween(m);
 }
 
 }  // namespace host

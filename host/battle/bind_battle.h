@@ -16,6 +16,8 @@ class DispatcherTable;
 inline constexpr const char* kTweenCallback = "TweenCallback";
 
 void bind_battle(pybind11::module_& m);
+// The tweening library's script side, bound with the battle.
+void bind_tween(pybind11::module_& m);
 void AddBattleRows(script::DispatcherTable& table);
 
 }  // namespace host

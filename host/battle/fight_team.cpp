@@ -7,15 +7,41 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "host/battle/fight_mgr.h"
 #include "host/battle/fight_wrapper.h"
 #include "host/battle/soldier_sprite.h"
+#include "host/battle/sprite_animation_soldier.h"
+#include "host/presentation/billboard.h"
+#include "host/presentation/gc_sprite_animation.h"
 
 namespace host {
 
 namespace {
 engine::SceneManager& TeamScenes() {
   return engine::SceneManager::Instance();
+}
+
+// Soldiers and floating numbers face the battle camera: turned to its rotation once.
+void FaceCamera(engine::GameObject* go, const FightMgr* m) {
+  auto* b = go->AddComponent<Billboard>();
+  b->forward = true;
+  b->once = true;
+  if (m && m->main_camera) b->SetCustomRotation(m->main_camera->transform().rotation());
+  // Now rather than at its first frame: a turn in the same frame must add to the facing.
+  b->Apply();
+}
+
+// The soldier's sprite: one the template holds, else an adapter of its frame-by-frame
+// animation, else the timed stand-in.
+SoldierSprite* SpriteOf(engine::GameObject* go) {
+  if (auto* s = go->GetComponentInChildren<SoldierSprite>()) return s;
+  if (auto* a = go->GetComponentInChildren<GCSpriteAnimation>()) {
+    auto* adapter = a->gameObject()->AddComponent<SpriteAnimationSoldier>();
+    adapter->Bind(a);
+    return adapter;
+  }
+  return go->AddComponent<TimedSoldierSprite>();
 }
 }  // namespace
 
@@ -121,9 +147,9 @@ void FightTeam::Init(FightMgr* m, std::shared_ptr<FightOperationCreateTeam> conf
     auto* s = go->AddComponent<FightSoldier>();
     s->team = this;
     s->init_pos = p;
-    s->com_sprite = go->GetComponentInChildren<SoldierSprite>();
-    if (!s->com_sprite) s->com_sprite = go->AddComponent<TimedSoldierSprite>();
+    s->com_sprite = SpriteOf(go);
     s->SetAction(SoldierActionFlag::stand, false);
+    FaceCamera(go, m);
     soldiers.push_back(s);
   }
   init_soldier_count = static_cast<int>(soldiers.size());
@@ -306,6 +332,7 @@ void FightTeam::ShowNumber(const FightOperationUpdateHP& op) {
   go->transform().SetLocalPosition(engine::Vector3(0));
   go->transform().SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
   go->AddComponent<FloatingNumber>()->text = text;
+  FaceCamera(go, mgr.Get());
 }
 
 void FightTeam::OnUpdate() {

@@ -36,6 +36,8 @@ class BattleFixture : public PlayerFixture {
     PlayerFixture::SetUp();
     host::GCIO::Instance().StartFileLog();
     engine::ComponentRegistry::Instance().Register<NoAttackSprite>("NoAttackSprite");
+    saved_asset_loader_ = w.first_asset_loader;
+    saved_prefab_loader_ = w.prefab_loader;
     w.first_asset_loader = [this](const std::string& path,
                                   const host::FightWrapper::AssetUse& use) {
       auto it = assets_.find(path);
@@ -80,6 +82,9 @@ class BattleFixture : public PlayerFixture {
     w.skill_show_delegate = {};
     w.phase_end_delegate = {};
     w.SetPause(false);
+    // The loaders point into this fixture: later tests in the process load through the host.
+    w.first_asset_loader = saved_asset_loader_;
+    w.prefab_loader = saved_prefab_loader_;
     PlayerFixture::TearDown();
   }
 
@@ -140,6 +145,8 @@ class BattleFixture : public PlayerFixture {
   int result = -1;
 
  private:
+  decltype(host::FightWrapper::first_asset_loader) saved_asset_loader_;
+  decltype(host::FightWrapper::prefab_loader) saved_prefab_loader_;
   std::map<std::string, std::unique_ptr<engine::Asset>> assets_;
   std::map<std::string, std::unique_ptr<engine::Prefab>> prefabs_;
 };

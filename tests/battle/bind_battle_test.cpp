@@ -59,3 +59,34 @@ ok = not w.IsFightDataError()
 }
 
 }  // namespace
+
+namespace {
+
+// Tweens made by a script: the callback comes once at the end of the last loop, Kill with
+// complete jumps to the end and calls back, and a tween that dies with its target is silent.
+TEST_F(BindBattleTest, ScriptTweensMoveCallBackOnceAndDieWithTheirTarget) {
+  Run(R"(
+calls = []
+a = Engine.GameObject("a")
+b = Engine.GameObject("b")
+c = Engine.GameObject("c")
+ta = Host.Tween.LocalMove(a, Engine.Vector3(1.6, 0, 0), 0.16).SetDelay(0.16)
+ta.SetLoops(2, Host.LoopType.Yoyo).SetEase(Host.Ease.Linear)
+ta.OnComplete(lambda: calls.append(("a", Engine.FrameCount())))
+tb = Host.Tween.LocalMove(b, Engine.Vector3(0, 2, 0), 10).OnComplete(lambda: calls.append(("b", 0)))
+tc = Host.Tween.LocalMove(c, Engine.Vector3(0, 0, 3), 0.1).OnComplete(lambda: calls.append(("c", 0)))
+start = Engine.FrameCount()
+)");
+  Frames(1);
+  Run("Engine.Destroy(c)\ntb.Kill(True)\nbx = b.transform.localPosition.y");
+  EXPECT_FLOAT_EQ(Eval<float>("bx"), 2.0f);
+  Frames(30);
+  EXPECT_EQ(Eval<std::string>("str([n for n, f in calls])"), "['b', 'a']");
+  // 0.16 s of delay, then 0.32 s out and back, in 16 ms frames (sums of 0.016 may fall
+  // just short of 0.48 at the 30th).
+  EXPECT_NEAR(Eval<int>("calls[1][1] - start"), 30, 1);
+  EXPECT_NEAR(Eval<float>("a.transform.localPosition.x"), 0.0f, 1e-4f);
+  EXPECT_FALSE(Eval<bool>("ta.IsPlaying"));
+}
+
+}  // namespace
