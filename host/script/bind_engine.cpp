@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "engine/core/application.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -279,6 +280,9 @@ void BindRunControls(py::module_& m) {
       py::arg("down") = false);
   m.def("SetFocus", [](bool focus) { CurrentPlayer().SetFocus(focus); });
   m.def("SetPause", [](bool pause) { CurrentPlayer().SetPause(pause); });
+  // The package's folder of files shipped as they are (archives that scripts open by path).
+  m.def("StreamingAssetsPath",
+        [] { return engine::Application::Instance().streamingAssetsPath(); });
 }
 
 }  // namespace
