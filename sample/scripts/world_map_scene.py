@@ -1,7 +1,7 @@
 # The sample world map, built through Host the way the game's scripts build theirs: a
 # 64 x 64 tile world of grass with a walled province of farmland in its middle, four cities
 # with their name labels (one counting down), and one army marching out of the capital with
-# its countdown label. The camera looks down on the capital from the south-west.
+# its countdown label. The camera looks down on the whole province from the south-west.
 #
 #   gchost --app <build>/sample_app --data DIR --frame-ms 16 \
 #          --script sample/scripts/world_map_scene.py
@@ -33,11 +33,12 @@ CITIES = [
     ("world_city_town", (37, 33), "官渡", 0),
 ]
 # The army marches from the capital to the city outside the walls, a third of the way done.
-MARCH = {"from": (30, 30), "to": (37, 33), "left": 120, "done": 60}
+MARCH_FROM, MARCH_TO = (30, 30), (37, 33)
+MARCH_DONE, MARCH_LEFT = 60, 120  # seconds since departure and until arrival
 
-# Decoration templates by quarter part value (Part values: 2 and 4 a wall facing along grid
-# x, 3 and 5 one facing along grid y, 4 and 5 with a post at the end, 6 an outer corner post,
-# 7 plain ground).
+# Decoration templates by a quarter's value in the decoration code: 2 and 4 a wall facing
+# along grid x, 3 and 5 one facing along grid y, 4 and 5 with a post at the end, 6 an outer
+# corner post, 7 plain ground (an empty object).
 DECORATION = {2: "wall_x", 3: "wall_y", 4: "end_x", 5: "end_y", 6: "corner"}
 
 
@@ -123,10 +124,10 @@ def start_march():
     a.UIComponent = "troop_label"
     a.UIOffset = Engine.Vector3(0, 1.6, 0)
     line = a.Add(1)
-    line.fx, line.fy = MARCH["from"]
-    line.tx, line.ty = MARCH["to"]
-    line.start_time = NOW - MARCH["done"]
-    line.end_time = NOW + MARCH["left"]
+    line.fx, line.fy = MARCH_FROM
+    line.tx, line.ty = MARCH_TO
+    line.start_time = NOW - MARCH_DONE
+    line.end_time = NOW + MARCH_LEFT
     line.need_update_line = True
     line.color_index = 0
     line.troop_index = 0
