@@ -47,9 +47,10 @@ TEST(GchostWorldMapScene, TheSampleSceneBuildsTheMapAndEndsWithItsSummary) {
   const size_t begin = log.find("world map scene: building\n");
   ASSERT_NE(begin, std::string::npos) << log;
   std::istringstream scene_log(log.substr(begin));
-  for (std::string line; std::getline(scene_log, line);)
-    if (line.find("GE_EXC") != std::string::npos)
-      EXPECT_EQ(line.rfind("GE_EXC, http://127.0.0.1:8080/", 0), 0u) << line;
+  for (std::string line; std::getline(scene_log, line);) {
+    if (line.find("GE_EXC") == std::string::npos) continue;
+    EXPECT_EQ(line.rfind("GE_EXC, http://127.0.0.1:8080/", 0), 0u) << line;
+  }
 }
 
 }  // namespace
