@@ -108,7 +108,7 @@ def place_cities():
         if view is None:
             view = views.AddView(w.GridToView(x), w.GridToView(y))
         view.AddGridObject(x, y, template(stem), int(Host.GridObjectPos.half), 1)
-        # In front of the city as the camera sees it: 2 units toward the camera on both axes.
+        # In front of the city as the camera sees it: 2 units from the tile corner toward it.
         ui = view.AddGridUI(x, y, label_id, -20000, -20000, NOW + left if left else 0, 1)
         ui.GetChild("name").text = name
         placed.append(ui)
