@@ -27,13 +27,13 @@ CENTRE = (28, 28)
 
 # (template, tile, name, seconds left on its countdown or 0)
 CITIES = [
-    ("world_city_capital", (30, 30), "洛阳", 0),
-    ("world_city_town", (26, 33), "许昌", 0),
-    ("world_city_fort", (34, 26), "虎牢关", 3725),
+    ("world_city_capital", (29, 29), "洛阳", 0),
+    ("world_city_town", (26, 32), "许昌", 0),
+    ("world_city_fort", (32, 25), "虎牢关", 3725),
     ("world_city_town", (37, 33), "官渡", 0),
 ]
 # The army marches from the capital to the city outside the walls, a third of the way done.
-MARCH_FROM, MARCH_TO = (30, 30), (37, 33)
+MARCH_FROM, MARCH_TO = (29, 29), (37, 33)
 MARCH_DONE, MARCH_LEFT = 60, 120  # seconds since departure and until arrival
 
 # Decoration templates by a quarter's value in the decoration code: 2 and 4 a wall facing
