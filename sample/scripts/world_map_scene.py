@@ -152,8 +152,14 @@ def main():
         troop = line.TroopGameObject
         # The troop carries its countdown label.
         troop_label = troop is not None and troop.transform.Find("ArmyLineUI") is not None
+        # How far along the line the troop stands, in percent of the distance.
+        (fx, fy), (tx, ty) = MARCH_FROM, MARCH_TO
+        start = Engine.Vector3(GRID * (fy + 0.5), 0, GRID * (fx + 0.5))
+        target = Engine.Vector3(GRID * (ty + 0.5), 0, GRID * (tx + 0.5))
+        done = (troop.transform.position - start).magnitude if troop else 0.0
+        march = round(100 * done / (target - start).magnitude)
         print("world map: tiles %d on screen, surfaces %d, objects %d, labels %d, lines %d, "
-              "centre (%d, %d), countdown %s, frame %d" % (
+              "centre (%d, %d), countdown %s, march %d%%, frame %d" % (
                   screen.GridEditorCnt,
                   Host.GridEditorMgr.Instance.GridSurfaceRoot.transform.childCount,
                   Host.GridObjectMgr.Instance.GridObjectRoot.transform.childCount,
@@ -161,7 +167,7 @@ def main():
                   1 if Host.ArmyLineMgr.Instance.GetArmyLine(line.ArmyLineId) else 0,
                   Host.WorldMapMgr.Instance.ScreenCenterGridX,
                   Host.WorldMapMgr.Instance.ScreenCenterGridY,
-                  cities[2].GetChild("time").text, Engine.FrameCount()), flush=True)
+                  cities[2].GetChild("time").text, march, Engine.FrameCount()), flush=True)
         Engine.Quit(0)
 
     Host.GCTime.Instance.UpdateCallback += on_frame

@@ -23,7 +23,8 @@ TEST(GchostWorldMapScene, TheSampleSceneBuildsTheMapAndEndsWithItsSummary) {
   std::smatch m;
   const std::regex summary(
       "world map: tiles (\\d+) on screen, surfaces (\\d+), objects (\\d+), labels (\\d+), "
-      "lines (\\d+), centre \\((\\d+), (\\d+)\\), countdown ([0-9:]+), frame (\\d+)\n");
+      "lines (\\d+), centre \\((\\d+), (\\d+)\\), countdown ([0-9:]+), march (\\d+)%, "
+      "frame (\\d+)\n");
   ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
   // Half extents of 18 tiles and a margin of 8 about tile (28, 28): tiles 2..54 both ways.
   EXPECT_EQ(m[1], "2809");
@@ -38,7 +39,11 @@ TEST(GchostWorldMapScene, TheSampleSceneBuildsTheMapAndEndsWithItsSummary) {
   EXPECT_EQ(m[7], "28");
   // 3725 s at the start; 90 frames of 16 ms move the server clock on by one second.
   EXPECT_EQ(m[8], "01:02:04");
-  EXPECT_EQ(m[9], "90");
+  // From tile (29, 29) to (37, 33): 17.9 units, 17 sections of 180 s. At departure + 60 s
+  // the split stands 17 * 120 / 180 = 11 whole sections before the target (38.5 %); the
+  // troop glides on from there for the 1.44 s the run takes, at 11 units per 120 s.
+  EXPECT_EQ(m[9], "39");
+  EXPECT_EQ(m[10], "90");
 
   // Every template, material, texture and the UI package loaded: nothing warned once the
   // scene began. The start-up warns of its own before that, and the client update keeps
