@@ -152,4 +152,5 @@ def Quit(code: int = ...) -> None: ...  # Ends the run after the current frame w
 def SetFocus(arg0: bool) -> None: ...  # Gives or takes the application's focus, as the platform does.
 def SetPause(arg0: bool) -> None: ...  # Pauses or resumes the application, as the platform does.
 def SetTimeScale(arg0: float) -> None: ...  # Sets how fast scaled time runs (0 stops it).
+def StreamingAssetsPath() -> str: ...  # The package's folder of files shipped as they are (archives that scripts open by path).
 def TimeScale() -> float: ...  # How fast scaled time runs against real time.

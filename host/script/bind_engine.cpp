@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "engine/core/application.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -323,6 +324,9 @@ void BindRunControls(py::module_& m) {
   m.def(
       "SetPause", [](bool pause) { CurrentPlayer().SetPause(pause); },
       "Pauses or resumes the application, as the platform does.");
+  m.def(
+      "StreamingAssetsPath", [] { return engine::Application::Instance().streamingAssetsPath(); },
+      "The package's folder of files shipped as they are (archives that scripts open by path).");
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The sample world-map scene: gchost runs the script over the sample package's world-map
+// archives, which build the ground, its decorations, the cities, their labels and a march
+// line, and the run ends with the scene's summary and a log free of warnings.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(GchostWorldMapScene, TheSampleSceneBuildsTheMapAndEndsWithItsSummary) {
+  gctest::TempDir data;
+  // --frames only bounds a script that never quits; the scene quits after its last frame.
+  auto r =
+      gctest::RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
+                          "--data", data.path(), "--frame-ms", "16", "--frames", "600", "--script",
+                          gctest::SourceDir() + "/sample/scripts/world_map_scene.py"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::smatch m;
+  const std::regex summary(
+      "world map: tiles (\\d+) on screen, surfaces (\\d+), objects (\\d+), labels (\\d+), "
+      "lines (\\d+), centre \\((\\d+), (\\d+)\\), countdown ([0-9:]+), march (\\d+)%, "
+      "frame (\\d+)\n");
+  ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
+  // Half extents of 18 tiles and a margin of 8 about tile (28, 28): tiles 2..54 both ways.
+  EXPECT_EQ(m[1], "2809");
+  // Blocks of 4 tiles: 0..13 both ways.
+  EXPECT_EQ(m[2], "196");
+  // Four decorations on each tile outside the 12 x 12 province, and the four cities.
+  EXPECT_EQ(m[3], "10664");
+  // The cities' labels and the troop's.
+  EXPECT_EQ(m[4], "5");
+  EXPECT_EQ(m[5], "1");
+  EXPECT_EQ(m[6], "28");
+  EXPECT_EQ(m[7], "28");
+  // 3725 s at the start; 90 frames of 16 ms move the server clock on by one second.
+  EXPECT_EQ(m[8], "01:02:04");
+  // From tile (29, 29) to (37, 33): 17.9 units, 17 sections of 180 s. At departure + 60 s
+  // the split stands 17 * 120 / 180 = 11 whole sections before the target (38.5 %); the
+  // troop glides on from there for the 1.44 s the run takes, at 11 units per 120 s.
+  EXPECT_EQ(m[9], "39");
+  EXPECT_EQ(m[10], "90");
+
+  // Every template, material, texture and the UI package loaded: nothing warned once the
+  // scene began. The start-up warns of its own before that, and the client update keeps
+  // failing to reach the package's update server, which no test runs.
+  const std::string log = data.Read("gc_output.txt");
+  const size_t begin = log.find("world map scene: building\n");
+  ASSERT_NE(begin, std::string::npos) << log;
+  std::istringstream scene_log(log.substr(begin));
+  for (std::string line; std::getline(scene_log, line);) {
+    if (line.find("GE_EXC") == std::string::npos) continue;
+    EXPECT_EQ(line.rfind("GE_EXC, http://127.0.0.1:8080/", 0), 0u) << line;
+  }
+}
+
+}  // namespace
