@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/types.h"
+#include "engine/render/snapshot.h"
 #include "host/script/script_modules.h"
 #include "host/script/script_ref.h"
 
@@ -277,6 +278,9 @@ void BindRunControls(py::module_& m) {
       },
       py::arg("x"), py::arg("y"), py::arg("wheel") = 0.0f, py::arg("button") = -1,
       py::arg("down") = false);
+  m.def(
+      "Snapshot", [](const std::string& path) { engine::Snapshots::Instance().Request(path); },
+      py::arg("path"), "Writes a PNG picture of the screen to path once this frame is done.");
   m.def("SetFocus", [](bool focus) { CurrentPlayer().SetFocus(focus); });
   m.def("SetPause", [](bool pause) { CurrentPlayer().SetPause(pause); });
 }
