@@ -48,6 +48,7 @@ void BindCamera(py::module_& m) {
   field("nearClipPlane", &Camera::nearClipPlane, "Distance of the near plane.");
   field("farClipPlane", &Camera::farClipPlane, "Distance of the far plane.");
   field("cullingMask", &Camera::cullingMask, "Layers drawn, one bit per layer.");
+  field("backgroundColor", &Camera::backgroundColor, "What pictures show where nothing is drawn.");
   cam.def_property_readonly(
          "gameObject",
          [](const Ref<Camera>& c) { return GameObjectToScript(c.Live().gameObject()); },
