@@ -1,8 +1,11 @@
 // Meshes named in templates: "MeshFilter" with a built-in "mesh", "MeshRenderer" with
 // "materials" (asset names of the open archives), "sortingLayerName" and "sortingOrder".
+// A material's textures come from the open archives, else from the built-in resources.
 #include "engine/assets/asset_bundle.h"
+#include "engine/assets/asset_store.h"
 #include "engine/assets/component_registry.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/render/sorting_layer.h"
@@ -19,6 +22,17 @@ T* FindOpenAsset(const std::string& name) {
   return nullptr;
 }
 
+// A PNG among the built-in resources, kept by the asset store for the run; null if none.
+Texture* ResourceTexture(const std::string& name) {
+  std::unique_ptr<TextAsset> res = Resources::Load(name);
+  int w = 0, h = 0;
+  if (!res || !PngSize(res->bytes(), &w, &h)) return nullptr;
+  auto t = std::make_unique<Texture>(name, w, h);
+  t->SetEncoded(std::make_shared<const std::vector<uint8_t>>(res->bytes()));
+  Resources::Release(std::move(res));
+  return static_cast<Texture*>(AssetStore::Instance().Add(std::move(t)));
+}
+
 Material* MaterialNamed(const std::string& name) {
   Material* m = FindOpenAsset<Material>(name);
   if (!m) {
@@ -27,10 +41,13 @@ Material* MaterialNamed(const std::string& name) {
   }
   for (const auto& [property, texture] : m->textureNames) {
     if (m->GetTexture(property)) continue;
-    if (Texture* t = FindOpenAsset<Texture>(texture))
+    Texture* t = FindOpenAsset<Texture>(texture);
+    if (!t) t = ResourceTexture(texture);
+    if (t)
       m->SetTexture(property, t);
     else
-      LogError("material '" + name + "': no texture '" + texture + "' in the open archives");
+      LogError("material '" + name + "': no texture '" + texture +
+               "' in the open archives or resources");
   }
   return m;
 }

@@ -50,7 +50,8 @@ inline ::testing::AssertionResult MatchesGolden(const engine::Image& actual,
            << (fs::exists(diff_path) ? ", difference " + diff_path : std::string())
            << " (GC_UPDATE_GOLDEN=1 rewrites the golden)";
   };
-  fs::remove(diff_path);
+  fs::remove(diff_path);  // a picture left by an earlier failure would mislead
+  fs::remove(actual_path);
   const auto expected = ReadPng(golden);
   if (!expected) return fail("no golden picture " + golden);
   if (expected->width != actual.width || expected->height != actual.height)

@@ -57,6 +57,23 @@ TEST_F(TemplateFieldsTest, MeshRendererTakesMaterialAndTextureByName) {
   EXPECT_TRUE(engine_log.empty()) << engine_log.front();
 }
 
+TEST_F(TemplateFieldsTest, TextureMissingFromTheArchivesComesFromTheResources) {
+  src.Write("t/Tile.prefab", R"({"name": "Tile", "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "Plane"}},
+      {"type": "MeshRenderer", "fields": {"materials": ["tile.mat"]}}]})");
+  src.Write("t/tile.mat", R"({"textures": {"_MainTex": "ui/tile.png"}})");
+  app.Write("resources/ui/tile.png", PngBytes(3, 5));
+  engine::GameObject* go = Instantiate("Tile.prefab");
+  ASSERT_NE(go, nullptr);
+  engine::Material* m = go->GetComponent<engine::MeshRenderer>()->sharedMaterial();
+  ASSERT_NE(m, nullptr);
+  engine::Texture* t = m->GetTexture("_MainTex");
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->pixels(), nullptr);
+  EXPECT_EQ(t->pixels()->height, 5);
+  EXPECT_TRUE(engine_log.empty()) << engine_log.front();
+}
+
 TEST_F(TemplateFieldsTest, UnknownNamesAreToldAndLeaveNothingToDraw) {
   src.Write("t/Odd.prefab", R"({"name": "Odd", "components": [
       {"type": "MeshFilter", "fields": {"mesh": "Teapot"}},
