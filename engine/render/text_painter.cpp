@@ -126,7 +126,7 @@ struct TextPainter::Glyph {
   std::vector<unsigned char> alpha;
 };
 
-TextPainter::TextPainter() = default;
+TextPainter::TextPainter() : paths_(std::begin(kFontPaths), std::end(kFontPaths)) {}
 TextPainter::~TextPainter() = default;
 
 TextPainter& TextPainter::Instance() {
@@ -137,14 +137,14 @@ TextPainter& TextPainter::Instance() {
 void TextPainter::Load() {
   loaded_ = true;
   std::string missing;
-  for (const char* path : kFontPaths) {
+  for (const std::string& path : paths_) {
     std::ifstream in(path, std::ios::binary);
     auto font = std::make_unique<Font>();
     font->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const int offset =
         font->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->info, font->bytes.data(), offset)) {
-      missing += (missing.empty() ? "" : ", ") + std::string(path);
+      missing += (missing.empty() ? "" : ", ") + path;
       continue;
     }
     fonts_.push_back(std::move(font));
@@ -152,6 +152,13 @@ void TextPainter::Load() {
   if (!missing.empty())
     LogError("pictures: font missing (" + missing +
              "); run scripts/setup to install fonts-dejavu-core and fonts-wqy-microhei");
+}
+
+void TextPainter::UseFonts(std::vector<std::string> paths) {
+  paths_ = std::move(paths);
+  fonts_.clear();
+  cache_.clear();
+  loaded_ = false;
 }
 
 bool TextPainter::available() {

@@ -28,6 +28,8 @@ class TextPainter {
   static TextPainter& Instance();
   // False when no font could be loaded (told once, in one error line); text is then skipped.
   bool available();
+  // Loads these font files on next use instead of the system's (tests).
+  void UseFonts(std::vector<std::string> paths);
   // Draws the runs with the top-left of the first line at (x, y), glyphs px pixels high.
   void Draw(Frame& frame, const std::vector<ColouredRun>& runs, float x, float y, float px,
             float z);
@@ -47,6 +49,7 @@ class TextPainter {
   void Layout(const std::vector<ColouredRun>& runs, float px, Fn&& glyph);
 
   bool loaded_ = false;
+  std::vector<std::string> paths_;
   std::vector<std::unique_ptr<Font>> fonts_;
   std::unordered_map<uint64_t, std::unique_ptr<Glyph>> cache_;  // by size and code point
 };

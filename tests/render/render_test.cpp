@@ -5,6 +5,7 @@
 #include "engine/render/raster.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/render/text_painter.h"
+#include "engine/ui/ui_root.h"
 #include "tests/render/scene_fixture.h"
 
 namespace gctest {
@@ -173,6 +174,40 @@ TEST(TextPainterTest, ChineseGlyphsAreDrawnInTheirColour) {
   EXPECT_GT(green, 30);  // two filled glyphs, not empty boxes or nothing
   EXPECT_EQ(other, 0);
   EXPECT_GT(tp.Measure(runs, 16).x, 24);
+}
+
+TEST_F(RenderTest, MissingFontsAreToldOnceAndThePictureIsStillMade) {
+  AddPackage("labels", R"({"tag": {"size": [60, 20], "children": [
+      {"type": "image", "name": "bg", "size": [60, 20], "color": [0, 1, 0, 1]},
+      {"type": "text", "name": "t", "text": "主城"}]}})");
+  engine::ui::UIRoot::Instance().AddChild(engine::ui::UIPackage::CreateObject("labels", "tag"));
+  auto& tp = engine::TextPainter::Instance();
+  tp.UseFonts({data.File("none.ttf"), data.File("none.ttc")});
+  const engine::Image first = engine::SceneRenderer::DrawScreen();
+  const engine::Image second = engine::SceneRenderer::DrawScreen();
+  tp.UseFonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+               "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"});
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(data.File("none.ttf")), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find("fonts-wqy-microhei"), std::string::npos) << log[0];
+  for (const engine::Image* img : {&first, &second})  // the panel, without text
+    EXPECT_TRUE(Near(PixelAt(*img, 30, 10), Color{0, 1, 0, 1}));
+}
+
+// Where a point lands in the picture is where the camera says it is on the screen (whose
+// y runs up from the bottom, while picture rows run down from the top).
+TEST_F(RenderTest, PicturesAgreeWithTheCameraScreenPoints) {
+  for (bool ortho : {false, true}) {
+    NewScene();
+    camera->orthographic = ortho;
+    const Vector3 at(3, 2, 0);
+    AddMesh("Quad", at, Vector3(0.4f), NewMaterial(Color{1, 1, 1, 1}));
+    const Vector3 s = camera->WorldToScreenPoint(at);
+    const engine::Image img = Picture();
+    const int x = static_cast<int>(s.x), y = 90 - 1 - static_cast<int>(s.y);
+    EXPECT_TRUE(Near(PixelAt(img, x, y), Color{1, 1, 1, 1})) << "ortho " << ortho;
+    EXPECT_TRUE(Near(PixelAt(img, x, 90 - 1 - y), kBackground)) << "ortho " << ortho;
+  }
 }
 
 }  // namespace
