@@ -242,7 +242,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, Frame& frame, bool clear) {
     } else if (auto* p = dynamic_cast<ui::UIPanel*>(&c)) {
       Blended b;
       b.layer = p->ui() ? p->ui()->sortingLayerID : 0;
-      b.order = p->sortingOrder(), b.distance = distance, b.panel = p;
+      b.order = p->appliedSortingOrder(), b.distance = distance, b.panel = p;
       blended.push_back(b);
     }
   });

@@ -5,6 +5,7 @@
 #include "engine/render/raster.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/render/text_painter.h"
+#include "engine/ui/ui_panel.h"
 #include "engine/ui/ui_root.h"
 #include "tests/render/scene_fixture.h"
 
@@ -192,6 +193,37 @@ TEST_F(RenderTest, MissingFontsAreToldOnceAndThePictureIsStillMade) {
   EXPECT_NE(log[0].find("fonts-wqy-microhei"), std::string::npos) << log[0];
   for (const engine::Image* img : {&first, &second})  // the panel, without text
     EXPECT_TRUE(Near(PixelAt(*img, 30, 10), Color{0, 1, 0, 1}));
+}
+
+// A world panel's new order shows once it is applied: at once, or at the next frame.
+TEST_F(RenderTest, WorldPanelsDrawInTheirAppliedOrder) {
+  AddPackage("tags", R"({"red": {"size": [40, 40], "children": [
+      {"type": "image", "name": "bg", "size": [40, 40], "color": [1, 0, 0, 1]}]},
+      "blue": {"size": [40, 40], "children": [
+      {"type": "image", "name": "bg", "size": [40, 40], "color": [0, 0, 1, 1]}]}})");
+  auto panel = [&](const char* component, float z) {
+    engine::GameObject* go = engine::SceneManager::Instance().CreateGameObject(component);
+    go->transform().SetPosition(Vector3(-1, 1, z));
+    go->transform().SetLocalScale(Vector3(0.05f));
+    auto* p = go->AddComponent<engine::ui::UIPanel>();
+    p->packageName = "tags";
+    p->componentName = component;
+    p->CreateUI();
+    return p;
+  };
+  engine::ui::UIPanel* red = panel("red", 0);  // nearer: on top at equal orders
+  engine::ui::UIPanel* blue = panel("blue", 1);
+  const auto top = [&] {
+    const Vector3 s = camera->WorldToScreenPoint(Vector3(-0.5f, 0.5f, 0));
+    return PixelAt(Picture(), static_cast<int>(s.x), 90 - 1 - static_cast<int>(s.y));
+  };
+  EXPECT_TRUE(Near(top(), Color{1, 0, 0, 1}));
+  blue->SetSortingOrder(3, false);
+  EXPECT_TRUE(Near(top(), Color{1, 0, 0, 1}));  // not applied yet
+  Frames(1);
+  EXPECT_TRUE(Near(top(), Color{0, 0, 1, 1}));
+  red->SetSortingOrder(4, true);
+  EXPECT_TRUE(Near(top(), Color{1, 0, 0, 1}));
 }
 
 // Where a point lands in the picture is where the camera says it is on the screen (whose
