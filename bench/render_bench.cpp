@@ -49,6 +49,7 @@ struct WorldMap {
     app.Configure(folder, folder, folder);
     app.SetScreenSize(1280, 720);
     engine::ui::UIPackage::AddPackage("UI/map");
+    std::filesystem::remove_all(folder);  // the package is read once, when added
     auto& sm = engine::SceneManager::Instance();
     sm.LoadEmptyScene("Map");
 
@@ -97,10 +98,6 @@ struct WorldMap {
     eye->transform().SetPosition(Vector3(0, 14, -8));
     eye->transform().SetRotation(engine::EulerDegrees(Vector3(50, 0, 0)));
     camera = eye->AddComponent<engine::Camera>();
-  }
-  ~WorldMap() {
-    engine::SceneManager::Instance().Reset();
-    std::filesystem::remove_all(folder);
   }
 };
 
