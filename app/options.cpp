@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: gchost --app DIR --data DIR [--internal DIR] [--frames N] [--frame-ms MS]\n"
     "              [--script FILE] [--log-stdout] [--ca-file FILE] [--audio-out FILE]\n"
-    "              [--seed N] [--profile FILE]\n"
+    "              [--seed N] [--profile FILE] [--snapshot FRAME:FILE.png]\n"
+    "              [--snapshot-size WxH]\n"
     "  --app DIR       the application package (resources/, streaming/, device.json)\n"
     "  --data DIR      the persistent data folder (created when missing)\n"
     "  --internal DIR  the internal files folder (default: DIR/internal of --data)\n"
@@ -28,6 +29,9 @@ const char* const kUsage =
     "  --profile FILE  time every per-frame and per-second subscriber; write a trace in the\n"
     "                  Chrome trace-event format and print the costliest subscribers and\n"
     "                  the frames over the 25 ms budget\n"
+    "  --snapshot FRAME:FILE.png  write a picture of the screen to FILE.png after frame\n"
+    "                  FRAME (1 the first); may be repeated\n"
+    "  --snapshot-size WxH  the screen's size in pixels, for pictures and cameras\n"
     "  --help, --version\n"
     "exit status: the code given to Engine.Quit, 0 after --frames, 1 when the script fails,\n"
     "  2 on a bad argument, 4 when the start-up stopped on an error (the reason is one line\n"
@@ -104,6 +108,26 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
       opt.has_seed = true;
     } else if (a == "--profile") {
       if (!value(opt.profile)) return false;
+    } else if (a == "--snapshot") {
+      if (!value(v)) return false;
+      const size_t colon = v.find(':');
+      Options::Snapshot shot;
+      if (colon == std::string::npos || !ParseNumber<int64_t>(v.substr(0, colon), shot.frame, 1) ||
+          colon + 1 == v.size()) {
+        error = "--snapshot needs FRAME:FILE.png with FRAME at least 1, not '" + v + "'";
+        return false;
+      }
+      shot.path = v.substr(colon + 1);
+      opt.snapshots.push_back(shot);
+    } else if (a == "--snapshot-size") {
+      if (!value(v)) return false;
+      const size_t x = v.find('x');
+      if (x == std::string::npos || !ParseNumber<int>(v.substr(0, x), opt.snapshot_width, 1) ||
+          !ParseNumber<int>(v.substr(x + 1), opt.snapshot_height, 1) ||
+          opt.snapshot_width > 65536 || opt.snapshot_height > 65536) {
+        error = "--snapshot-size needs WxH, two whole numbers from 1 to 65536, not '" + v + "'";
+        return false;
+      }
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ParseNumber<int64_t>(v, opt.frames, 0)) {
@@ -156,6 +180,7 @@ bool ParseOptions(int argc, char** argv, Options& opt, std::string& error) {
   if (!opt.audio_out.empty())
     opt.audio_out = fs::absolute(opt.audio_out).lexically_normal().string();
   if (!opt.ca_file.empty()) opt.ca_file = fs::absolute(opt.ca_file).lexically_normal().string();
+  for (auto& shot : opt.snapshots) shot.path = fs::absolute(shot.path).lexically_normal().string();
   for (std::string* p : {&opt.app, &opt.data, &opt.internal})
     if (p->size() > 1 && p->back() == '/') p->pop_back();
   return true;

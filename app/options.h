@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gchost {
 
@@ -17,6 +18,12 @@ struct Options {
   bool has_seed = false;
   uint64_t seed = 0;
   std::string profile;
+  struct Snapshot {
+    int64_t frame = 0;  // written after this frame (1 the first)
+    std::string path;
+  };
+  std::vector<Snapshot> snapshots;
+  int snapshot_width = 0, snapshot_height = 0;  // 0: the device's screen
   int64_t frames = -1;
   int frame_ms = 0;
   bool log_stdout = false;

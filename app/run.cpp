@@ -9,6 +9,7 @@
 #include "engine/core/player.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/render/snapshot.h"
 #include "engine/web/web_request.h"
 #include "host/frame/frame_profiler.h"
 #include "host/frame/gc_init.h"
@@ -46,6 +47,7 @@ int Run(const Options& opt) {
   std::string device_error;
   app.Configure(opt.app, opt.data, opt.internal, &device_error);
   if (!device_error.empty()) std::fprintf(stderr, "gchost: %s\n", device_error.c_str());
+  if (opt.snapshot_width > 0) app.SetScreenSize(opt.snapshot_width, opt.snapshot_height);
   engine::WebSettings::Instance().ca_file = opt.ca_file;
   engine::SetLogSink([](const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -84,9 +86,16 @@ int Run(const Options& opt) {
   };
 
   int64_t ran = 0;
+  // Pictures the command line asks for after the frame that just ran; a failed one is told
+  // and the run goes on.
+  auto after_frame = [&] {
+    for (const auto& shot : opt.snapshots)
+      if (shot.frame == ran) engine::Snapshots::WriteScreen(shot.path);
+  };
   if (opt.frames != 0) {
     step();  // the start hook runs in the first frame
     ran = 1;
+    after_frame();
     QuitIfStartupStopped(init, *player);
     // On a first run the chain waits for the intro video; the script needs the interpreter
     // the chain starts.
@@ -98,6 +107,7 @@ int Run(const Options& opt) {
     while (!opt.script.empty() && waiting()) {
       player->Step();
       ++ran;
+      after_frame();
       QuitIfStartupStopped(init, *player);
     }
     if (!opt.script.empty() && !player->quitRequested()) {
@@ -112,6 +122,7 @@ int Run(const Options& opt) {
   while (!player->quitRequested() && (opt.frames < 0 || ran < opt.frames)) {
     step();
     ++ran;
+    after_frame();
     QuitIfStartupStopped(init, *player);
   }
   int code = player->quitRequested() ? player->exitCode() : 0;

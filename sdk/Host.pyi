@@ -283,9 +283,11 @@ class ByteStorage:
     def __len__(self) -> int: ...
 
 class Camera:
+    def RenderToPNG(self, path: str) -> bool: ...  # Draws the camera's view now into a PNG file; False if not written.
     def ScreenPointToRay(self, arg0: Engine.Vector3) -> tuple: ...  # The ray (origin, direction) from the near plane through a screen point in pixels.
     def ScreenToWorldPoint(self, arg0: Engine.Vector3) -> Engine.Vector3: ...  # The scene point under a screen point at distance z from the camera.
     def WorldToScreenPoint(self, arg0: Engine.Vector3) -> Engine.Vector3: ...  # Screen pixels (from the bottom-left) and the distance from the camera of a point.
+    backgroundColor: Engine.Color  # What pictures show where nothing is drawn.
     cullingMask: int  # Layers drawn, one bit per layer.
     farClipPlane: float  # Distance of the far plane.
     fieldOfView: float  # Vertical field of view in degrees.

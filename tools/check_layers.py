@@ -16,7 +16,9 @@ ENGINE_LEVELS = [
     ["engine/math"],
     ["engine/input"],
     ["engine/core"],
-    ["engine/physics", "engine/render", "engine/web", "engine/java", "engine/ui",
+    # Pictures draw the UI toolkit's objects, so the toolkit sits below the renderer.
+    ["engine/ui"],
+    ["engine/physics", "engine/render", "engine/web", "engine/java",
      "engine/anim", "engine/audio", "engine/video"],
     ["engine/assets", "engine/sdk"],
 ]

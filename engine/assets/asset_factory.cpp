@@ -8,10 +8,6 @@
 #include "engine/assets/prefab.h"
 #include "engine/render/texture.h"
 
-// Static, so that another library using stb_image cannot clash with this copy.
-#define STB_IMAGE_IMPLEMENTATION
-#include "engine/assets/stb_image_static.h"
-
 namespace engine {
 
 namespace {
@@ -37,11 +33,11 @@ std::unique_ptr<Asset> MakeAsset(const ArchiveItem& item, std::vector<uint8_t> b
       return std::make_unique<DataAsset>(item.name, std::move(j));
     }
     case AssetKind::kTexture: {
-      int w = 0, h = 0, comp = 0;
-      if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
-          !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp))
-        throw ArchiveError("its content is not a PNG image");
-      return std::make_unique<Texture>(item.name, w, h);
+      int w = 0, h = 0;
+      if (!PngSize(bytes, &w, &h)) throw ArchiveError("its content is not a PNG image");
+      auto texture = std::make_unique<Texture>(item.name, w, h);
+      texture->SetEncoded(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+      return texture;
     }
     case AssetKind::kAudio: {
       if (LooksLikeEncodedAudio(bytes)) {

@@ -1,5 +1,5 @@
 // Makes the engine asset of one archive entry from its bytes, by kind: templates and data
-// from JSON, textures from PNG (size only), audio clips from WAV or Ogg bytes (or
+// from JSON, textures from PNG (size; pixels when drawn), audio clips from WAV or Ogg bytes (or
 // a JSON description of a silent clip).
 #pragma once
 

@@ -116,6 +116,7 @@ std::vector<std::string> ComponentRegistry::TypeNames() const {
 }
 
 void register_line_renderer();
+void register_mesh_components();
 
 void register_assets_components() {
   ComponentRegistry::Instance().Register("Camera", [](const FieldReader& r) {
@@ -127,9 +128,11 @@ void register_assets_components() {
     c->nearClipPlane = r.Float("nearClipPlane", c->nearClipPlane);
     c->farClipPlane = r.Float("farClipPlane", c->farClipPlane);
     c->cullingMask = r.Int("cullingMask", c->cullingMask);
+    c->backgroundColor = r.Col("backgroundColor", c->backgroundColor);
     return std::unique_ptr<Component>(std::move(c));
   });
   register_line_renderer();
+  register_mesh_components();
 }
 
 }  // namespace engine

@@ -35,6 +35,13 @@ std::unique_ptr<Material> MakeMaterial(const std::string& name, const nlohmann::
       m->SetFloat(k, v.get<float>());
     }
   }
+  if (auto t = j.find("textures"); t != j.end()) {
+    if (!t->is_object()) throw ArchiveError("a material's textures are not an object");
+    for (const auto& [k, v] : t->items()) {
+      if (!v.is_string()) throw ArchiveError("material texture '" + k + "' is not a name");
+      m->textureNames[k] = v.get<std::string>();
+    }
+  }
   return m;
 }
 

@@ -1,5 +1,6 @@
 // Materials stored in asset archives: a JSON object with an optional "shader" name,
-// "colors" (property -> [r, g, b] or [r, g, b, a]) and "floats" (property -> number).
+// "colors" (property -> [r, g, b] or [r, g, b, a]), "floats" (property -> number) and
+// "textures" (property -> texture asset name).
 #pragma once
 
 #include <memory>

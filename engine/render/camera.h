@@ -30,7 +30,8 @@ class Camera : public Component {
   float orthographicSize = 5;  // half the view's height in scene units
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
-  int32_t cullingMask = -1;  // one bit per layer drawn
+  int32_t cullingMask = -1;                      // one bit per layer drawn
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};  // what a picture shows where nothing is drawn
 
   // Width over height of the screen.
   float aspect() const;

@@ -28,6 +28,10 @@ class Material : public Asset {
     return textures_.count(property) || floats_.count(property) || colors_.count(property);
   }
 
+  // Texture asset names a stored material gives per property, found when it is first drawn
+  // from a template.
+  std::map<std::string, std::string> textureNames;
+
   const std::map<std::string, WeakRef<Texture>>& textures() const { return textures_; }
   const std::map<std::string, float>& floats() const { return floats_; }
   const std::map<std::string, Color>& colors() const { return colors_; }

@@ -33,6 +33,9 @@ class Renderer : public Component {
   // "<name> (Instance)") and kept until the slot is set again; null without a material.
   Material* material();
   int materialCount() const { return static_cast<int>(slots_.size()); }
+  // Where blended drawing puts it: by sorting layer id, then order, then far to near.
+  int sortingLayerID = 0;
+  int sortingOrder = 0;
 
  private:
   std::vector<WeakRef<Material>> slots_;

@@ -97,6 +97,11 @@ class GObject : public engine::Object {
   // Drawing settings taken from the toolkit's per-class settings when the object is built.
   int sortingLayerID = 0;
   std::string shader;
+  // What pictures show of it: images and graphs fill their rectangle with color; texts and
+  // titles are drawn in color at fontSize.
+  bool fillsRect = false;
+  Color color{1, 1, 1, 1};
+  float fontSize = 12;
   // The replacement texts of this object, when its package has text tables.
   std::shared_ptr<const StringElement> ele;
   // On an object made from a package item: that item's replacement texts, or none.

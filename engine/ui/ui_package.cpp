@@ -275,6 +275,7 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth,
     obj = std::move(text);
   } else if (type == "image" || type == "graph") {
     obj = std::make_unique<GObject>();
+    obj->fillsRect = true;
   } else if (!(obj = BuildKind(type, d))) {
     throw std::runtime_error("unknown object type \"" + type + "\"");
   }
@@ -287,6 +288,12 @@ std::unique_ptr<GObject> UIPackage::Build(const nlohmann::json& d, int depth,
     auto [w, h] = Pair(d, "size");
     obj->SetSize(w, h);
   }
+  if (auto c = d.find("color"); c != d.end()) {
+    const auto v = c->get<std::vector<float>>();
+    if (v.size() != 3 && v.size() != 4) throw std::runtime_error("\"color\" is not [r, g, b(, a)]");
+    obj->color = Color{v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.f};
+  }
+  obj->fontSize = d.value("fontSize", obj->fontSize);
   obj->set_visible(d.value("visible", true));
   obj->set_touchable(d.value("touchable", true));
   obj->ele = std::move(ele);

@@ -38,6 +38,8 @@ namespace engine::ui {
 //     ids "0", "1", … unless it lists "page_ids")
 //   {"type": "tree"} (a tree view; scripts add its nodes)
 //   a component's "transitions": [{"name": "t0", "duration": 0.5}] (seconds)
+// Any object may give "color": [r, g, b(, a)] (an image's fill, a text's colour; white when
+// absent) and "fontSize" (texts and titles, in UI units; 12 when absent) for pictures.
 // Each takes its texts through its element's replacements when the package has text tables.
 // Opens UI packages kept in asset archives (paths ending with ".ab"): the host's hook gives
 // the description text the archive holds, or none.

@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/types.h"
+#include "engine/render/snapshot.h"
 #include "host/script/script_modules.h"
 #include "host/script/script_ref.h"
 
@@ -327,6 +328,9 @@ void BindRunControls(py::module_& m) {
   m.def(
       "StreamingAssetsPath", [] { return engine::Application::Instance().streamingAssetsPath(); },
       "The package's folder of files shipped as they are (archives that scripts open by path).");
+  m.def(
+      "Snapshot", [](const std::string& path) { engine::Snapshots::Instance().Request(path); },
+      py::arg("path"), "Writes a PNG picture of the screen to path once this frame is done.");
 }
 
 }  // namespace

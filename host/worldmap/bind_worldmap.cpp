@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/snapshot.h"
 #include "engine/ui/g_component.h"
 #include "host/presentation/bind_properties.h"
 #include "host/script/bind_support.h"
@@ -47,6 +48,7 @@ void BindCamera(py::module_& m) {
   field("nearClipPlane", &Camera::nearClipPlane, "Distance of the near plane.");
   field("farClipPlane", &Camera::farClipPlane, "Distance of the far plane.");
   field("cullingMask", &Camera::cullingMask, "Layers drawn, one bit per layer.");
+  field("backgroundColor", &Camera::backgroundColor, "What pictures show where nothing is drawn.");
   cam.def_property_readonly(
          "gameObject",
          [](const Ref<Camera>& c) { return GameObjectToScript(c.Live().gameObject()); },
@@ -65,7 +67,13 @@ void BindCamera(py::module_& m) {
       .def(
           "ScreenToWorldPoint",
           [](const Ref<Camera>& c, engine::Vector3 p) { return c.Live().ScreenToWorldPoint(p); },
-          "The scene point under a screen point at distance z from the camera.");
+          "The scene point under a screen point at distance z from the camera.")
+      .def(
+          "RenderToPNG",
+          [](const Ref<Camera>& c, const std::string& path) {
+            return engine::Snapshots::WriteCamera(c.Live(), path);
+          },
+          py::arg("path"), "Draws the camera's view now into a PNG file; False if not written.");
   script::ComponentTable::Instance().Register<Camera>("Camera");
 }
 

@@ -126,6 +126,11 @@ TEST_F(GchostTest, BadArgumentsGiveOneLineAndStatusTwo) {
       {{"--ca-file", "/nonexistent/ca.pem"}, "CA file '/nonexistent/ca.pem' is not a file"},
       {{"--seed", "-1"}, "--seed needs a whole number of at least 0, not '-1'"},
       {{"--audio-out", "/nonexistent/a/heard.wav"}, "failed to create the audio output"},
+      {{"--snapshot", "a.png"}, "--snapshot needs FRAME:FILE.png"},
+      {{"--snapshot", "0:a.png"}, "--snapshot needs FRAME:FILE.png with FRAME at least 1"},
+      {{"--snapshot", "3:"}, "--snapshot needs FRAME:FILE.png"},
+      {{"--snapshot-size", "640"}, "--snapshot-size needs WxH"},
+      {{"--snapshot-size", "0x480"}, "--snapshot-size needs WxH"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

@@ -6,16 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/assets/archive_reader.h"
+#include "engine/render/image.h"
 #include "tests/support/temp_dir.h"
-
-// A copy of its own, as the engine keeps one: both are static.
-#define STB_IMAGE_IMPLEMENTATION
-#include "engine/assets/stb_image_static.h"
 
 namespace {
 
@@ -97,10 +95,10 @@ TEST(SampleWorldArchives, EveryTextureDecodesToItsWholeImage) {
     for (const engine::ArchiveItem& item : r->assets()) {
       if (item.kind != AssetKind::kTexture) continue;
       std::vector<uint8_t> bytes = r->Read(item);
-      int w = 0, h = 0, comp = 0;
-      stbi_uc* pixels =
-          stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-      ASSERT_NE(pixels, nullptr) << path << " " << item.name << ": " << stbi_failure_reason();
+      std::optional<engine::Image> image = engine::DecodePng(bytes);
+      ASSERT_TRUE(image) << path << " " << item.name << " is not a PNG";
+      const int w = image->width, h = image->height;
+      const uint8_t* pixels = image->rgba.data();
       EXPECT_GT(w, 0);
       EXPECT_GT(h, 0);
       // Not one flat colour: the pattern made it through the encoder.
@@ -108,7 +106,6 @@ TEST(SampleWorldArchives, EveryTextureDecodesToItsWholeImage) {
       for (int p = 1; p < w * h && !varies; ++p)
         varies = std::memcmp(pixels, pixels + 4 * p, 4) != 0;
       EXPECT_TRUE(varies) << item.name;
-      stbi_image_free(pixels);
       ++textures;
     }
   }

@@ -1,10 +1,10 @@
-// stb_image for PNG only, compiled as a static copy into each file that defines
-// STB_IMAGE_IMPLEMENTATION before including this, so that two copies never clash.
-#pragma once
-
-#define STB_IMAGE_STATIC
+// The one copy of the stb image, image-writer and font libraries in the program (PNG only),
+// compiled here so that their warnings stay out of the files that use them.
+#define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -15,6 +15,8 @@
 #endif
 #endif
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <stb/stb_truetype.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
