@@ -19,6 +19,7 @@
 #include "host/frame/host_modules.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
+#include "host/script/fast_op.h"
 #include "host/script/script_bindings.h"
 #include "host/script/script_ref.h"
 
@@ -150,18 +151,21 @@ void BindAuto(py::module_& m) {
       "Release number of the host code (YYYYMMDDHH).");
 }
 
+// Bound as a fast call (a function with linkage, as a template argument).
+void WriteLine(GCIO& g, std::optional<std::string> s) {
+  g.WriteLine(s ? std::optional<std::string_view>(*s) : std::nullopt);
+}
+
 void BindLog(py::module_& m) {
   using Opt = std::optional<std::string>;
   py::class_<GCIO> io(m, "GCIO");
   def_instance<GCIO>(io);
+  script::def_fast<&WriteLine>(io, "WriteLine",
+                               "Writes a line to the log, the IO tool and the warning watcher.");
   io.def(
-        "WriteLine",
-        [](GCIO& g, Opt s) { g.WriteLine(s ? std::optional<std::string_view>(*s) : std::nullopt); },
-        "Writes a line to the log, the IO tool and the warning watcher.")
-      .def(
-          "write",
-          [](GCIO& g, Opt s) { g.write(s ? std::optional<std::string_view>(*s) : std::nullopt); },
-          "Writes text without a newline to the log, the IO tool and the warning watcher.")
+        "write",
+        [](GCIO& g, Opt s) { g.write(s ? std::optional<std::string_view>(*s) : std::nullopt); },
+        "Writes text without a newline to the log, the IO tool and the warning watcher.")
       .def(
           "WriteFileLine", [](GCIO& g, const std::string& s) { g.WriteFileLine(s); },
           "Writes a line to the log file only.")
