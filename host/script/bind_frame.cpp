@@ -67,17 +67,18 @@ void BindTime(py::module_& m) {
   def_callback(cls, "SyncServerUnixTimeDriven", &GCTime::SyncServerUnixTimeDriven,
                &GCTime::SetSyncServerUnixTimeDriven,
                "The delegate called after the server time is set.");
-  cls.def_property_readonly("UpdateCnt", &GCTime::UpdateCnt, "Frames counted so far.")
-      .def_property_readonly("UpdateJap", &GCTime::UpdateJap,
-                             "Duration of the last frame in milliseconds.")
-      .def_property_readonly("ClientUpMillisecond", &GCTime::ClientUpMillisecond,
-                             "Milliseconds since the clock started.")
-      .def_property_readonly("ClientUpSecond", &GCTime::ClientUpSecond,
-                             "Whole seconds since the clock started.")
-      .def_property_readonly("LostFocusSecond", &GCTime::LostFocusSecond,
-                             "Whole seconds spent out of focus.")
-      .def_property("ServerUnixTime", &GCTime::ServerUnixTime, &GCTime::SetServerUnixTime,
-                    "The server's Unix time in seconds; setting it re-anchors the clock.")
+  // The clock's getters: fast-call properties.
+  script::def_fast_readonly<&GCTime::UpdateCnt>(cls, "UpdateCnt", "Frames counted so far.");
+  script::def_fast_readonly<&GCTime::UpdateJap>(cls, "UpdateJap",
+                                                "Duration of the last frame in milliseconds.");
+  script::def_fast_readonly<&GCTime::ClientUpMillisecond>(cls, "ClientUpMillisecond",
+                                                          "Milliseconds since the clock started.");
+  script::def_fast_readonly<&GCTime::ClientUpSecond>(cls, "ClientUpSecond",
+                                                     "Whole seconds since the clock started.");
+  script::def_fast_readonly<&GCTime::LostFocusSecond>(cls, "LostFocusSecond",
+                                                      "Whole seconds spent out of focus.");
+  cls.def_property("ServerUnixTime", &GCTime::ServerUnixTime, &GCTime::SetServerUnixTime,
+                   "The server's Unix time in seconds; setting it re-anchors the clock.")
       .def("IsRunFrameTime", &GCTime::IsRunFrameTime,
            "Whether this frame's 25 ms budget is used up.")
       .def("OnApplicationFocus", &GCTime::OnApplicationFocus,

@@ -181,6 +181,38 @@ struct Caller<F, std::tuple<A...>> {
 
 }  // namespace fast_detail
 
+namespace fast_detail {
+
+// A fast-call method descriptor for F on cls, named name, with the docstring doc (pybind11's
+// text for the same operation).
+template <auto F, class Cls>
+pybind11::object Descriptor(Cls& cls, const char* name, const std::string& doc) {
+  namespace py = pybind11;
+  using Tr = Traits<decltype(F)>;
+  using Self = typename Tr::Self;
+  static_assert(std::is_same_v<Self, typename Cls::type>, "F belongs to another class");
+  Entry& e = EntryFor(py::str(cls.attr("__qualname__")).template cast<std::string>() + "." + name);
+  e.name = name;
+  e.doc = doc;
+  e.type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+  e.info = py::detail::get_type_info(typeid(Self));
+  using C = Caller<F, typename Tr::Args>;
+  C::entry = &e;
+  e.def =
+      PyMethodDef{e.name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void*>(&C::Call)),
+                  METH_FASTCALL, e.doc.c_str()};
+  py::object descr = py::reinterpret_steal<py::object>(PyDescr_NewMethod(e.type, &e.def));
+  if (!descr) throw py::error_already_set();
+  return descr;
+}
+
+inline void Replace(pybind11::handle cls, const char* name, pybind11::handle value) {
+  if (PyType_Type.tp_setattro(cls.ptr(), pybind11::str(name).ptr(), value.ptr()) != 0)
+    throw pybind11::error_already_set();
+}
+
+}  // namespace fast_detail
+
 // Binds F as the method name of cls like cls.def(name, F, doc), then puts a fast-call method
 // descriptor with the same docstring (pybind11's signature line included) in its place: no
 // overload resolution, no per-call allocation. F is a member function of the class's type, or
@@ -190,25 +222,24 @@ template <auto F, class Cls>
 void def_fast(Cls& cls, const char* name, const char* doc) {
   namespace py = pybind11;
   using Tr = fast_detail::Traits<decltype(F)>;
-  using Self = typename Tr::Self;
-  static_assert(std::is_same_v<Self, typename Cls::type>, "F belongs to another class");
   cls.def(name, fast_detail::Plain<F, typename Tr::Args>::Get(), doc);
-  const std::string key =
-      py::str(cls.attr("__qualname__")).template cast<std::string>() + "." + name;
-  fast_detail::Entry& e = fast_detail::EntryFor(key);
-  e.name = name;
-  e.doc = py::str(cls.attr(name).attr("__doc__")).template cast<std::string>();
-  e.type = reinterpret_cast<PyTypeObject*>(cls.ptr());
-  e.info = py::detail::get_type_info(typeid(Self));
-  using C = fast_detail::Caller<F, typename Tr::Args>;
-  C::entry = &e;
-  e.def =
-      PyMethodDef{e.name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void*>(&C::Call)),
-                  METH_FASTCALL, e.doc.c_str()};
-  py::object descr = py::reinterpret_steal<py::object>(PyDescr_NewMethod(e.type, &e.def));
-  if (!descr) throw py::error_already_set();
-  if (PyType_Type.tp_setattro(cls.ptr(), py::str(name).ptr(), descr.ptr()) != 0)
-    throw py::error_already_set();
+  const std::string text = py::str(cls.attr(name).attr("__doc__")).template cast<std::string>();
+  fast_detail::Replace(cls, name, fast_detail::Descriptor<F>(cls, name, text));
+}
+
+// A read-only property like cls.def_property_readonly(name, F, doc) whose getter is a
+// fast-call descriptor (with the pybind11 getter's docstring) instead of pybind11's function.
+template <auto F, class Cls>
+void def_fast_readonly(Cls& cls, const char* name, const char* doc) {
+  namespace py = pybind11;
+  cls.def_property_readonly(name, F, doc);
+  py::object raw = py::reinterpret_borrow<py::dict>(cls.attr("__dict__"))[name];
+  const std::string text = py::str(raw.attr("fget").attr("__doc__")).template cast<std::string>();
+  py::object fget = fast_detail::Descriptor<F>(cls, name, text);
+  py::object prop =
+      py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(
+          fget, py::none(), py::none(), raw.attr("__doc__"));
+  fast_detail::Replace(cls, name, prop);
 }
 
 }  // namespace host::script

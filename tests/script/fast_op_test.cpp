@@ -68,10 +68,20 @@ TEST_F(FastOps, WrongSelfOrArgumentsAreTypeErrors) {
       {"Host.GCByteArray().WriteString(1)", "TypeError"},
       {"Host.GCByteArray().ReadI32()", "RuntimeError"},
       {"Host.GCPack().PackObj(2**40)", "RuntimeError"},
+      {"Host.GCTime.UpdateCnt.fget(Host.GCPack())", "TypeError"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Eval<std::string>(std::string("error_of(lambda: ") + c.call + ")"), c.error)
         << c.call;
+}
+
+TEST_F(FastOps, ClockGettersFollowTheClock) {
+  Tick(3);
+  EXPECT_EQ(Eval<int>("Host.GCTime.Instance.UpdateCnt"), host::GCTime::Instance().UpdateCnt());
+  EXPECT_EQ(Eval<int>("Host.GCTime.Instance.ClientUpMillisecond"),
+            host::GCTime::Instance().ClientUpMillisecond());
+  EXPECT_EQ(Eval<std::string>("error_of(lambda: setattr(Host.GCTime.Instance, 'UpdateCnt', 1))"),
+            "AttributeError");
 }
 
 TEST_F(FastOps, DocstringsKeepTheSignatureLine) {
@@ -79,6 +89,10 @@ TEST_F(FastOps, DocstringsKeepTheSignatureLine) {
             "ReadI32(self: Host.GCByteArray) -> int\n\nReads a signed 32-bit integer.\n");
   EXPECT_EQ(Eval<std::string>("Host.GCPack.PackObj.__doc__.splitlines()[0]"),
             "PackObj(self: object, arg0: handle) -> object");
+  // A getter keeps pybind11's signature line; the property keeps its docstring.
+  EXPECT_EQ(Eval<std::string>("Host.GCTime.UpdateCnt.fget.__doc__"),
+            "(arg0: Host.GCTime) -> int\n");
+  EXPECT_EQ(Eval<std::string>("Host.GCTime.UpdateCnt.__doc__"), "Frames counted so far.");
 }
 
 TEST_F(FastOps, InstanceIsOneObjectAndStaysReadOnly) {
