@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/archive_reader.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_store.h"
 #include "engine/assets/loaded_assets.h"
@@ -103,7 +102,8 @@ TEST_F(AssetBundleTest, ManyOpenArchivesKeepABoundedNumberOfFilesOpen) {
     open.push_back(AssetBundle::LoadFromFile(data.File("many_a" + std::to_string(i) + ".ab")));
     ASSERT_NE(open.back(), nullptr) << i;
   }
-  EXPECT_LE(OpenFileCount(), before + engine::ArchiveReader::kMaxOpenFiles);
+  constexpr size_t kBound = 64;
+  EXPECT_LE(OpenFileCount(), before + kBound);
   for (AssetBundle* ab : open) {
     auto* text = dynamic_cast<engine::BytesAsset*>(ab->LoadAsset("a.txt"));
     ASSERT_NE(text, nullptr);
