@@ -1,5 +1,6 @@
 // The script bridge against its baselines: a host operation called from a script through
-// the bindings vs the raw CPython C API; 1,000,000 batched commands (GCBatchCall.CallAll into
+// the bindings (the fast-call form of hot operations, and pybind11's generic dispatch for
+// comparison) vs the raw CPython C API; 1,000,000 batched commands (GCBatchCall.CallAll into
 // a native operation) vs 1,000,000 calls from a script loop; pack from scripts vs Python's
 // msgpack (its C extension) and marshal. Rows are printed after the runs.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "bench/script_rig.h"
 #include "host/frame/gc_io.h"
 #include "host/script/delegate_bridge.h"
+#include "host/script/fast_op.h"
 #include "host/script/gc_batch_call.h"
 #include "host/script/script_bindings.h"
 
@@ -36,7 +38,8 @@ void BindCounter(py::module_& m) {
   cls.def_property_readonly_static(
       "Instance", [](py::object) -> Counter& { return Counter::Instance(); },
       py::return_value_policy::reference);
-  cls.def("Add", &Counter::Add);
+  host::script::def_fast<&Counter::Add>(cls, "Add", "Adds to the total.");
+  cls.def("GenericAdd", &Counter::Add, "Adds to the total.");
   host::script::def_op<&Counter::Step>(cls, "Step");
 }
 
@@ -72,10 +75,14 @@ except ImportError:
 import rawbench
 C = Host.BenchCounter.Instance
 add = C.Add
+generic_add = C.GenericAdd
 raw_add = rawbench.add
 def bridge_calls(n):
     for i in range(n):
         add(i)
+def generic_calls(n):
+    for i in range(n):
+        generic_add(i)
 def raw_calls(n):
     for i in range(n):
         raw_add(i)
@@ -124,19 +131,26 @@ Bridge& B() {
 
 constexpr int kCalls = 10000;
 
-void BM_BridgeCall(benchmark::State& state) {
+// Runs the script function fn(n) per iteration: n calls each.
+void ScriptLoop(benchmark::State& state, const char* fn, int n) {
   py::gil_scoped_acquire gil;
-  py::object f = B().Get("bridge_calls");
-  for (auto _ : state) f(kCalls);
-  state.SetItemsProcessed(state.iterations() * kCalls);
+  py::object f = B().Get(fn);
+  for (auto _ : state) f(n);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_BridgeCall(benchmark::State& state) {
+  ScriptLoop(state, "bridge_calls", kCalls);
 }
 BENCHMARK(BM_BridgeCall);
 
+void BM_GenericBridgeCall(benchmark::State& state) {
+  ScriptLoop(state, "generic_calls", kCalls);
+}
+BENCHMARK(BM_GenericBridgeCall);
+
 void BM_RawCApiCall(benchmark::State& state) {
-  py::gil_scoped_acquire gil;
-  py::object f = B().Get("raw_calls");
-  for (auto _ : state) f(kCalls);
-  state.SetItemsProcessed(state.iterations() * kCalls);
+  ScriptLoop(state, "raw_calls", kCalls);
 }
 BENCHMARK(BM_RawCApiCall);
 
@@ -151,10 +165,7 @@ void BM_BatchCallAll(benchmark::State& state) {
 BENCHMARK(BM_BatchCallAll)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptLoopCalls(benchmark::State& state) {
-  py::gil_scoped_acquire gil;
-  py::object f = B().Get("bridge_calls");
-  for (auto _ : state) f(kCommands);
-  state.SetItemsProcessed(state.iterations() * kCommands);
+  ScriptLoop(state, "bridge_calls", kCommands);
 }
 BENCHMARK(BM_ScriptLoopCalls)->Unit(benchmark::kMillisecond);
 
@@ -203,6 +214,8 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"script calls a host operation (Add)", "BM_BridgeCall", "BM_RawCApiCall",
         "raw METH_O C function", 1.5},
+       {"script calls a pybind11-dispatched operation (Add)", "BM_GenericBridgeCall",
+        "BM_RawCApiCall", "raw METH_O C function", gcbench::kNoGoal},
        {"GCBatchCall.CallAll, per command", "BM_BatchCallAll", "BM_ScriptLoopCalls",
         "the same calls from a script loop", gcbench::kNoGoal},
        {"pack encode from scripts", "BM_ScriptPackEncode", "BM_ScriptMsgpackEncode",

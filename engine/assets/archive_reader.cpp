@@ -2,8 +2,15 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_set>
 
 namespace engine {
@@ -73,13 +80,51 @@ ArchiveItem ItemOf(const nlohmann::json& j, const char* name_key, bool with_kind
   return item;
 }
 
+// Archives holding their file open now, against ArchiveReader::kMaxOpenFiles.
+std::atomic<int> g_open_files{0};
+
+bool TakeFileSlot() {
+  int n = g_open_files.load();
+  while (n < ArchiveReader::kMaxOpenFiles)
+    if (g_open_files.compare_exchange_weak(n, n + 1)) return true;
+  return false;
+}
+
+// The whole file when it is at most max_bytes long; nothing when it is longer or cannot be
+// read here (errno says why).
+std::optional<std::vector<uint8_t>> WholeFile(const std::string& path, int64_t max_bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::optional<std::vector<uint8_t>> out;
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= max_bytes) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size()) out = std::move(bytes);
+  }
+  std::fclose(f);
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path) {
+  if (auto bytes = WholeFile(path, kMemoryOpenBytes)) return OpenMemory(std::move(*bytes));
+  // A large archive, or one the zip layer will explain it cannot open.
+  if (TakeFileSlot()) return OpenFileBacked(path);
+  if (auto bytes = WholeFile(path, INT64_MAX)) return OpenMemory(std::move(*bytes));
+  throw ArchiveError(std::string("cannot read the archive file: ") + std::strerror(errno));
+}
+
+// Takes over the open-file slot the caller took.
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenFileBacked(const std::string& path) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), kOpenFlags, &err);
-  if (!z) throw ArchiveError(ZipErrorText(err));
+  if (!z) {
+    --g_open_files;
+    throw ArchiveError(ZipErrorText(err));
+  }
   std::unique_ptr<ArchiveReader> r(new ArchiveReader);
+  r->holds_file_ = true;
   r->Init(z);
   return r;
 }
@@ -109,6 +154,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenMemory(std::vector<uint8_t> by
 
 ArchiveReader::~ArchiveReader() {
   if (zip_) zip_discard(zip_);
+  if (holds_file_) --g_open_files;
 }
 
 void ArchiveReader::Init(zip_t* z) {

@@ -36,6 +36,11 @@ class ArchiveReader {
   static constexpr int64_t kMaxTotalBytes = int64_t{1} << 30;  // all entries together
   static constexpr size_t kMaxItems = 200000;
   static constexpr const char* kManifestName = "manifest.json";
+  // Archive files up to this size are read whole and opened from memory, so that no file
+  // stays open while they are in use; larger ones keep their file open, at most
+  // kMaxOpenFiles of them at once (beyond that they are read into memory as well).
+  static constexpr int64_t kMemoryOpenBytes = 8 << 20;
+  static constexpr int kMaxOpenFiles = 64;
 
   // Both raise ArchiveError with the reason.
   static std::unique_ptr<ArchiveReader> OpenFile(const std::string& path);
@@ -57,10 +62,12 @@ class ArchiveReader {
 
  private:
   ArchiveReader() = default;
+  static std::unique_ptr<ArchiveReader> OpenFileBacked(const std::string& path);
   void Init(struct ::zip* z);
   std::vector<uint8_t> ReadEntry(const std::string& entry, int64_t declared) const;
 
   struct ::zip* zip_ = nullptr;
+  bool holds_file_ = false;      // counted in the open-file bound
   std::vector<uint8_t> memory_;  // backing store of an archive opened from memory
   std::vector<ArchiveItem> assets_;
   std::vector<ArchiveItem> scenes_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "engine/assets/asset_factory.h"
 #include "engine/assets/asset_store.h"
@@ -20,10 +21,27 @@ std::map<std::string, std::unique_ptr<AssetBundle>>& Open() {
 }
 int64_t g_memory_serial = 0;
 
+// weakly_canonical looks at every folder of the path on each call. Archives live in few
+// folders, so the canonical form of an absolute folder is looked up once; a folder that does
+// not exist (yet), a relative one and a file that is itself a link take the full walk.
 std::string KeyOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  static auto* folders = new std::unordered_map<std::string, std::string>;
+  const fs::path p(path);
+  const fs::path name = p.filename();
   std::error_code ec;
-  auto p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
-  return ec ? path : p.string();
+  if (p.is_absolute() && !name.empty() && name != "." && name != ".." && !fs::is_symlink(p, ec)) {
+    const std::string parent = p.parent_path().string();
+    auto it = folders->find(parent);
+    if (it == folders->end()) {
+      fs::path c = fs::canonical(parent, ec);
+      if (!ec) it = folders->emplace(parent, c.string()).first;
+    }
+    if (it != folders->end()) return (fs::path(it->second) / name).string();
+  }
+  ec.clear();
+  auto w = fs::weakly_canonical(p, ec);
+  return ec ? path : w.string();
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
+#include "host/script/fast_op.h"
 #include "host/script/gc_batch_call.h"
 #include "host/script/gc_byte_array.h"
 #include "host/script/gc_pack.h"
@@ -20,6 +21,7 @@
 namespace host {
 
 namespace py = pybind11;
+using script::def_fast;
 using script::def_instance;
 using script::def_op;
 
@@ -180,6 +182,26 @@ struct BoundBuffer {
 
 struct FunctionList {};
 
+// Operations bound as fast calls (function pointers with linkage, as template arguments).
+void WriteString(GCByteArray& a, const std::string& s) {
+  a.WriteString(s);
+}
+void WriteStringAndSize16(GCByteArray& a, const std::string& s) {
+  a.WriteStringAndSize16(s);
+}
+py::object PackObj(py::object self, GCPack& p, py::handle obj) {
+  PackScript(p, obj, 0);
+  return self;
+}
+void Unpack(GCPack& p, py::handle b) {
+  p.Unpack(StorageFrom(b));
+}
+py::object UnpackObj(GCPack& p) {
+  ScriptBuilder builder;
+  p.UnpackObj(builder);
+  return builder.Take();
+}
+
 void BindByteArray(py::module_& m) {
   py::class_<ByteStorage>(m, "ByteStorage", py::buffer_protocol())
       .def_buffer([](ByteStorage& s) {
@@ -189,13 +211,14 @@ void BindByteArray(py::module_& m) {
       .def("__len__", [](const ByteStorage& s) { return s.bytes->size(); });
 
   // A byte array is itself a buffer over its whole storage (bytes(a), memoryview(a)).
-  py::class_<GCByteArray, std::shared_ptr<GCByteArray>>(m, "GCByteArray", py::buffer_protocol())
-      .def_buffer([](GCByteArray& a) {
-        static uint8_t none = 0;
-        uint8_t* p = a.bytes ? a.bytes->data() : &none;
-        size_t n = a.bytes ? a.bytes->size() : 0;
-        return py::buffer_info(p, 1, py::format_descriptor<uint8_t>::format(), 1, {n}, {1}, false);
-      })
+  py::class_<GCByteArray, std::shared_ptr<GCByteArray>> cls(m, "GCByteArray",
+                                                            py::buffer_protocol());
+  cls.def_buffer([](GCByteArray& a) {
+       static uint8_t none = 0;
+       uint8_t* p = a.bytes ? a.bytes->data() : &none;
+       size_t n = a.bytes ? a.bytes->size() : 0;
+       return py::buffer_info(p, 1, py::format_descriptor<uint8_t>::format(), 1, {n}, {1}, false);
+     })
       .def(py::init<>())
       .def(py::init([](py::handle b) { return std::make_shared<GCByteArray>(StorageFrom(b)); }))
       .def_readwrite("fence", &GCByteArray::fence, "Position for reading and writing.")
@@ -208,66 +231,49 @@ void BindByteArray(py::module_& m) {
       .def(
           "SetBytes", [](GCByteArray& a, py::handle b) { a.SetBytes(StorageFrom(b)); },
           "Uses the given bytes as storage and rewinds.")
-      .def("Reset", &GCByteArray::Reset, "Rewinds to position 0.")
-      .def("GetSize", &GCByteArray::GetSize, "Length of the storage.")
-      .def("GetPosition", &GCByteArray::GetPosition, "The position.")
-      .def("SetPosition", &GCByteArray::SetPosition, "Moves the position, at most to the end.")
-      .def("ReadI8", &GCByteArray::ReadI8, "Reads a signed byte.")
-      .def("ReadUI8", &GCByteArray::ReadUI8, "Reads an unsigned byte.")
-      .def("ReadI16", &GCByteArray::ReadI16, "Reads a signed 16-bit integer.")
-      .def("ReadUI16", &GCByteArray::ReadUI16, "Reads an unsigned 16-bit integer.")
-      .def("ReadI32", &GCByteArray::ReadI32, "Reads a signed 32-bit integer.")
-      .def("ReadI64", &GCByteArray::ReadI64, "Reads a signed 64-bit integer.")
       .def(
           "ReadBytes",
           [](GCByteArray& a, int32_t i) { return std::make_shared<GCByteArray>(a.ReadBytes(i)); },
           "A copy of bytes at the position, without moving it.")
-      .def("ReadString", &GCByteArray::ReadString, "Reads UTF-8 text of a byte length.")
-      .def("WriteI8", &GCByteArray::WriteI8, "Writes a byte.")
-      .def("WriteUI8", &GCByteArray::WriteUI8, "Writes a byte.")
-      .def("WriteI16", &GCByteArray::WriteI16, "Writes a 16-bit integer.")
-      .def("WriteUI16", &GCByteArray::WriteUI16, "Writes a 16-bit integer.")
-      .def("WriteI32", &GCByteArray::WriteI32, "Writes a 32-bit integer.")
-      .def("WriteI64", &GCByteArray::WriteI64, "Writes a 64-bit integer.")
-      .def("WriteBytes", &GCByteArray::WriteBytes,
-           "Appends the whole storage of another byte array.")
-      .def(
-          "WriteString", [](GCByteArray& a, const std::string& s) { a.WriteString(s); },
-          "Appends UTF-8 text without a length.")
-      .def(
-          "WriteStringAndSize16",
-          [](GCByteArray& a, const std::string& s) { a.WriteStringAndSize16(s); },
-          "Appends a 16-bit length and UTF-8 text.")
       .def("LoadFromFile", &GCByteArray::LoadFromFile, "Reads the byte array's file form.")
       .def("SaveToFile", &GCByteArray::SaveToFile, "Writes the byte array's file form.")
       .def("SaveToFileEx", &GCByteArray::SaveToFileEx,
            "Writes the file form of at most a number of bytes.");
+  // The hot operations: fast-call descriptors.
+  def_fast<&GCByteArray::Reset>(cls, "Reset", "Rewinds to position 0.");
+  def_fast<&GCByteArray::GetSize>(cls, "GetSize", "Length of the storage.");
+  def_fast<&GCByteArray::GetPosition>(cls, "GetPosition", "The position.");
+  def_fast<&GCByteArray::SetPosition>(cls, "SetPosition",
+                                      "Moves the position, at most to the end.");
+  def_fast<&GCByteArray::ReadI8>(cls, "ReadI8", "Reads a signed byte.");
+  def_fast<&GCByteArray::ReadUI8>(cls, "ReadUI8", "Reads an unsigned byte.");
+  def_fast<&GCByteArray::ReadI16>(cls, "ReadI16", "Reads a signed 16-bit integer.");
+  def_fast<&GCByteArray::ReadUI16>(cls, "ReadUI16", "Reads an unsigned 16-bit integer.");
+  def_fast<&GCByteArray::ReadI32>(cls, "ReadI32", "Reads a signed 32-bit integer.");
+  def_fast<&GCByteArray::ReadI64>(cls, "ReadI64", "Reads a signed 64-bit integer.");
+  def_fast<&GCByteArray::ReadString>(cls, "ReadString", "Reads UTF-8 text of a byte length.");
+  def_fast<&GCByteArray::WriteI8>(cls, "WriteI8", "Writes a byte.");
+  def_fast<&GCByteArray::WriteUI8>(cls, "WriteUI8", "Writes a byte.");
+  def_fast<&GCByteArray::WriteI16>(cls, "WriteI16", "Writes a 16-bit integer.");
+  def_fast<&GCByteArray::WriteUI16>(cls, "WriteUI16", "Writes a 16-bit integer.");
+  def_fast<&GCByteArray::WriteI32>(cls, "WriteI32", "Writes a 32-bit integer.");
+  def_fast<&GCByteArray::WriteI64>(cls, "WriteI64", "Writes a 64-bit integer.");
+  def_fast<&GCByteArray::WriteBytes>(cls, "WriteBytes",
+                                     "Appends the whole storage of another byte array.");
+  def_fast<&WriteString>(cls, "WriteString", "Appends UTF-8 text without a length.");
+  def_fast<&WriteStringAndSize16>(cls, "WriteStringAndSize16",
+                                  "Appends a 16-bit length and UTF-8 text.");
 }
 
 void BindPack(py::module_& m) {
   py::class_<GCPack> cls(m, "GCPack");
   cls.def(py::init<>())
       .def(py::init<std::shared_ptr<GCByteArray>>())
-      .def_readwrite("byte_array", &GCPack::byte_array, "The bytes being written or read.")
-      .def(
-          "PackObj",
-          [](py::object self, py::handle obj) {
-            PackScript(self.cast<GCPack&>(), obj, 0);
-            return self;
-          },
-          "Appends the encoding of a value; returns this packer.")
-      .def("GetByteArray", &GCPack::GetByteArray, "The byte array holding the packed bytes.")
-      .def(
-          "Unpack", [](GCPack& p, py::handle b) { p.Unpack(StorageFrom(b)); },
-          "Reads from the given bytes from their start.")
-      .def(
-          "UnpackObj",
-          [](GCPack& p) {
-            ScriptBuilder builder;
-            p.UnpackObj(builder);
-            return builder.Take();
-          },
-          "Decodes the next value.");
+      .def_readwrite("byte_array", &GCPack::byte_array, "The bytes being written or read.");
+  def_fast<&PackObj>(cls, "PackObj", "Appends the encoding of a value; returns this packer.");
+  def_fast<&GCPack::GetByteArray>(cls, "GetByteArray", "The byte array holding the packed bytes.");
+  def_fast<&Unpack>(cls, "Unpack", "Reads from the given bytes from their start.");
+  def_fast<&UnpackObj>(cls, "UnpackObj", "Decodes the next value.");
   for (auto [name, flag] : {std::pair{"NONE_FLAG", GCPack::NONE_FLAG},
                             {"TRUE_FLAG", GCPack::TRUE_FLAG},
                             {"FALSE_FLAG", GCPack::FALSE_FLAG},
@@ -326,7 +332,6 @@ void BindBatchCall(py::module_& m) {
                               static_cast<int32_t>(keep->view.len), keep);
           },
           "Binds a bytearray as the command stream.")
-      .def("SetWriteCnt", &GCBatchCall::SetWriteCnt, "Announces how many integers were written.")
       .def("ReadNextInt32", &GCBatchCall::ReadNextInt32, "Reads the next integer of the stream.")
       .def(
           "SetFunction",
@@ -334,6 +339,8 @@ void BindBatchCall(py::module_& m) {
             b.SetFunction(id, script::ToDelegate<>(f, "EmptyDelegate"));
           },
           "Stores the command function of an id.");
+  def_fast<&GCBatchCall::SetWriteCnt>(cls, "SetWriteCnt",
+                                      "Announces how many integers were written.");
   def_op<&GCBatchCall::CallAll>(cls, "CallAll", "Runs every pending command now.");
   def_op<&GCBatchCall::Start>(cls, "Start", "Runs pending commands every frame from now on.");
   def_op<&GCBatchCall::Update>(cls, "Update", "Runs this frame's share of pending commands.");

@@ -19,6 +19,7 @@
 #include "host/frame/host_modules.h"
 #include "host/script/bind_support.h"
 #include "host/script/delegate_bridge.h"
+#include "host/script/fast_op.h"
 #include "host/script/script_bindings.h"
 #include "host/script/script_ref.h"
 
@@ -66,17 +67,18 @@ void BindTime(py::module_& m) {
   def_callback(cls, "SyncServerUnixTimeDriven", &GCTime::SyncServerUnixTimeDriven,
                &GCTime::SetSyncServerUnixTimeDriven,
                "The delegate called after the server time is set.");
-  cls.def_property_readonly("UpdateCnt", &GCTime::UpdateCnt, "Frames counted so far.")
-      .def_property_readonly("UpdateJap", &GCTime::UpdateJap,
-                             "Duration of the last frame in milliseconds.")
-      .def_property_readonly("ClientUpMillisecond", &GCTime::ClientUpMillisecond,
-                             "Milliseconds since the clock started.")
-      .def_property_readonly("ClientUpSecond", &GCTime::ClientUpSecond,
-                             "Whole seconds since the clock started.")
-      .def_property_readonly("LostFocusSecond", &GCTime::LostFocusSecond,
-                             "Whole seconds spent out of focus.")
-      .def_property("ServerUnixTime", &GCTime::ServerUnixTime, &GCTime::SetServerUnixTime,
-                    "The server's Unix time in seconds; setting it re-anchors the clock.")
+  // The clock's getters: fast-call properties.
+  script::def_fast_readonly<&GCTime::UpdateCnt>(cls, "UpdateCnt", "Frames counted so far.");
+  script::def_fast_readonly<&GCTime::UpdateJap>(cls, "UpdateJap",
+                                                "Duration of the last frame in milliseconds.");
+  script::def_fast_readonly<&GCTime::ClientUpMillisecond>(cls, "ClientUpMillisecond",
+                                                          "Milliseconds since the clock started.");
+  script::def_fast_readonly<&GCTime::ClientUpSecond>(cls, "ClientUpSecond",
+                                                     "Whole seconds since the clock started.");
+  script::def_fast_readonly<&GCTime::LostFocusSecond>(cls, "LostFocusSecond",
+                                                      "Whole seconds spent out of focus.");
+  cls.def_property("ServerUnixTime", &GCTime::ServerUnixTime, &GCTime::SetServerUnixTime,
+                   "The server's Unix time in seconds; setting it re-anchors the clock.")
       .def("IsRunFrameTime", &GCTime::IsRunFrameTime,
            "Whether this frame's 25 ms budget is used up.")
       .def("OnApplicationFocus", &GCTime::OnApplicationFocus,
@@ -150,18 +152,21 @@ void BindAuto(py::module_& m) {
       "Release number of the host code (YYYYMMDDHH).");
 }
 
+// Bound as a fast call (a function with linkage, as a template argument).
+void WriteLine(GCIO& g, std::optional<std::string> s) {
+  g.WriteLine(s ? std::optional<std::string_view>(*s) : std::nullopt);
+}
+
 void BindLog(py::module_& m) {
   using Opt = std::optional<std::string>;
   py::class_<GCIO> io(m, "GCIO");
   def_instance<GCIO>(io);
+  script::def_fast<&WriteLine>(io, "WriteLine",
+                               "Writes a line to the log, the IO tool and the warning watcher.");
   io.def(
-        "WriteLine",
-        [](GCIO& g, Opt s) { g.WriteLine(s ? std::optional<std::string_view>(*s) : std::nullopt); },
-        "Writes a line to the log, the IO tool and the warning watcher.")
-      .def(
-          "write",
-          [](GCIO& g, Opt s) { g.write(s ? std::optional<std::string_view>(*s) : std::nullopt); },
-          "Writes text without a newline to the log, the IO tool and the warning watcher.")
+        "write",
+        [](GCIO& g, Opt s) { g.write(s ? std::optional<std::string_view>(*s) : std::nullopt); },
+        "Writes text without a newline to the log, the IO tool and the warning watcher.")
       .def(
           "WriteFileLine", [](GCIO& g, const std::string& s) { g.WriteFileLine(s); },
           "Writes a line to the log file only.")

@@ -17,12 +17,18 @@ void def_static_value(Cls& cls, const char* name, Getter&& get, const char* doc,
       name, pybind11::cpp_function(std::forward<Getter>(get), extra..., doc), doc);
 }
 
-// Exposes T::Instance() as the class attribute Instance (a reference, never owned).
+// Makes the static property name of cls keep the value its getter returns the first time and
+// return that from then on, without calling the getter (it stays a read-only static property).
+void KeepStaticValue(pybind11::handle cls, const char* name);
+
+// Exposes T::Instance() as the class attribute Instance (a reference, never owned). The
+// singleton is made on first read; later reads cost what a plain class attribute does.
 template <class T, class Cls>
 void def_instance(Cls& cls) {
   def_static_value(
       cls, "Instance", [](pybind11::object) -> T& { return T::Instance(); },
       "The one instance, made on first use.", pybind11::return_value_policy::reference);
+  KeepStaticValue(cls, "Instance");
 }
 
 // The class object of T that a lower folder's bindings defined, to add operations to.

@@ -72,9 +72,13 @@ class MainThreadCallScope final : public ScriptCallScope {
     GCPython& python = GCPython::Instance();
     if (!python.IsRunning() || !python.OnMainThread() || PyGILState_Check()) return false;
     state_ = PyGILState_Ensure();
+    SafeDispatcher::SetHeldRun(PyThreadState_Get());
     return true;
   }
-  void Leave() override { PyGILState_Release(state_); }
+  void Leave() override {
+    SafeDispatcher::SetHeldRun(nullptr);
+    PyGILState_Release(state_);
+  }
 
  private:
   PyGILState_STATE state_{};
@@ -240,6 +244,7 @@ void GCPython::Stop() {
   time.SetUpdateCallback(time.UpdateCallback() -
                          EmptyDelegate::Member<&GCPython::CheckMemoryLeak>(this));
   ScriptCallScope::Current().store(nullptr, std::memory_order_release);
+  SafeDispatcher::SetHeldRun(nullptr);
   PyEval_RestoreThread(static_cast<PyThreadState*>(saved_thread_state_));
   saved_thread_state_ = nullptr;
   state_->python_hold_functions.clear();

@@ -63,16 +63,20 @@ class GC_SCRIPT_HIDDEN SafeDispatcher : public ScriptHandle {
   // (logged with the script's traceback). Never raises.
   pybind11::object SafeDispatch(const std::vector<ScriptArg>& args);
   // The same call with host values converted straight onto the stack; the result is dropped.
+  // Inside a main-thread run of script calls that holds the lock (see ScriptCallScope) the
+  // run's thread and running checks stand for each call's.
   template <class... A>
   void Dispatch(const A&... a) {
+    if (InHeldRun()) return Send(a...);
     if (!Admit()) return;
     Lock lock;
-    PyObject* callable = callable_.load();
-    if (!callable) return;
-    PyObject* argv[sizeof...(A) + 1] = {nullptr, dispatch::ToScript(a)...};
-    Py_XDECREF(Call(callable, argv + 1, sizeof...(A)));
+    Send(a...);
   }
   void SafeBreakCycle() { Dispose(); }
+
+  // The thread state of the main-thread run that holds the interpreter lock now (set by the
+  // run's scope after its checks passed, cleared when it ends or the interpreter stops).
+  static void SetHeldRun(PyThreadState* state) { held_run_ = state; }
 
  protected:
   std::vector<ScriptArg> arr;
@@ -97,10 +101,21 @@ class GC_SCRIPT_HIDDEN SafeDispatcher : public ScriptHandle {
   };
   // The main thread, while the interpreter runs.
   bool Admit();
+  // True only on the held run's own thread while it holds the lock.
+  static bool InHeldRun() { return held_run_ && held_run_ == _PyThreadState_UncheckedGet(); }
+  template <class... A>
+  void Send(const A&... a) {
+    PyObject* callable = callable_.load();
+    if (!callable) return;
+    PyObject* argv[sizeof...(A) + 1] = {nullptr, dispatch::ToScript(a)...};
+    Py_XDECREF(Call(callable, argv + 1, sizeof...(A)));
+  }
   // Calls callable with the n arguments at argv (argv[-1] is free for the callee) and
   // releases them; a null argument or a script error is logged and gives null.
   PyObject* Call(PyObject* callable, PyObject** argv, size_t n);
 
+  // Per thread: only the run's own thread ever sees it set.
+  static inline thread_local PyThreadState* held_run_ = nullptr;
   std::atomic<PyObject*> callable_;
   const void* identity_;
   std::string kind_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_bundle.h"
@@ -77,6 +78,38 @@ TEST_F(AssetBundleTest, AnOpenFileCannotBeOpenedAgainUntilUnloaded) {
   ab->Unload(false);
   EXPECT_EQ(AssetBundle::LoadedCount(), 0);
   EXPECT_NE(AssetBundle::LoadFromFile(path), nullptr);
+}
+
+size_t OpenFileCount() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A device allows about a thousand open files: however many archives are in use, only a
+// bounded number of files stays open for them, and every archive still reads.
+TEST_F(AssetBundleTest, ManyOpenArchivesKeepABoundedNumberOfFilesOpen) {
+  constexpr int kArchives = 200;
+  const std::string manifest =
+      R"({"format": 1, "assets": [{"name": "a.txt", "kind": "text", "entry": "assets/0",)"
+      R"( "size": 1}], "scenes": []})";
+  for (int i = 0; i < kArchives; ++i)
+    gctest::WriteZip(data.File("many_a" + std::to_string(i) + ".ab"),
+                     {{"manifest.json", manifest}, {"assets/0", "x"}});
+  const size_t before = OpenFileCount();
+  std::vector<AssetBundle*> open;
+  for (int i = 0; i < kArchives; ++i) {
+    open.push_back(AssetBundle::LoadFromFile(data.File("many_a" + std::to_string(i) + ".ab")));
+    ASSERT_NE(open.back(), nullptr) << i;
+  }
+  constexpr size_t kBound = 64;
+  EXPECT_LE(OpenFileCount(), before + kBound);
+  for (AssetBundle* ab : open) {
+    auto* text = dynamic_cast<engine::BytesAsset*>(ab->LoadAsset("a.txt"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "x");
+  }
+  EXPECT_TRUE(engine_log.empty());
 }
 
 TEST_F(AssetBundleTest, UnloadFlagDecidesWhetherLoadedAndInstantiatedObjectsGo) {

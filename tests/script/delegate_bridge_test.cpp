@@ -201,6 +201,29 @@ TEST_F(DelegateBridge, ScriptRunsHoldTheLockOnceAndNativeTargetsRunWithoutIt) {
   time.SetUpdateCallback(before);
 }
 
+// A chain fired from inside a script callback of a held run calls its scripts under the same
+// hold, and the lock is free again once the outer chain ends.
+TEST_F(DelegateBridge, ChainsNestedInAHeldRunCallTheirScripts) {
+  auto& time = GCTime::Instance();
+  host::EmptyDelegate before = time.UpdateCallback();
+  Run("def outer():\n"
+      "    calls.append('outer')\n"
+      "    T.OnApplicationFocus(False)\n"
+      "    calls.append('after')\n"
+      "T.ApplicationFocusCallback += g\n"
+      "T.UpdateCallback += outer\n"
+      "T.UpdateCallback += f\n");
+  Tick();
+  EXPECT_EQ(Eval<std::string>("repr(calls)"), "['outer', ('g', 0), 'after', ()]") << Log();
+  EXPECT_EQ(PyGILState_Check(), 0);
+  // From another thread the same chain is still refused, script by script.
+  std::thread([&] { time.UpdateCallback()(); }).join();
+  EXPECT_EQ(Count(Log(), "Python Thread Error"), 2u);
+  EXPECT_EQ(Eval<int>("len(calls)"), 4);
+  Run("T.UpdateCallback -= outer\nT.UpdateCallback -= f\nT.ApplicationFocusCallback -= g\n");
+  time.SetUpdateCallback(before);
+}
+
 TEST_F(DelegateBridge, ReplacingReleasesAndDroppingLeaks) {
   Run("import sys\nbase_f = sys.getrefcount(f)\n");
   Run("T.UpdateCallback = f\nT.UpdateCallback = g\n");
