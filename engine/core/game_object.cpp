@@ -43,10 +43,9 @@ bool GameObject::SendMessage(const std::string& method, const std::string& arg) 
   return handled;
 }
 
-void Transform::MarkStale() {
+void Transform::MarkSubtreeStale() {
   // A stale object's subtree is stale too (a cache is refreshed only after its parent's),
   // so the walk stops where it meets one.
-  if (stale_) return;
   stale_ = true;
   inverse_stale_ = true;
   for (auto& ch : owner_.children_) ch->transform_.MarkStale();
@@ -118,10 +117,6 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return Vector3(WorldToLocalMatrix() * Vector4(world, 1));
 }
 
-Transform* Transform::parent() const {
-  return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
-}
-
 namespace {
 std::unique_ptr<GameObject> TakeFrom(std::vector<std::unique_ptr<GameObject>>& list,
                                      GameObject* go) {
@@ -133,9 +128,8 @@ std::unique_ptr<GameObject> TakeFrom(std::vector<std::unique_ptr<GameObject>>& l
 }
 }  // namespace
 
-void Transform::SetParent(Transform* parent, bool keep_world) {
+void Transform::Reparent(Transform* parent, bool keep_world) {
   GameObject* self = &owner_;
-  if (parent == this->parent()) return;
   if (parent && (&parent->owner_ == self)) return;
   for (Transform* p = parent; p; p = p->parent())
     if (&p->owner_ == self) return;  // would make a cycle

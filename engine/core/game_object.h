@@ -60,7 +60,9 @@ class Transform {
   Transform* parent() const;
   // Re-parents the object; keep_world leaves its world position, rotation and scale. The
   // object's current parent does nothing (its place among its siblings stays).
-  void SetParent(Transform* parent, bool keep_world = true);
+  void SetParent(Transform* parent, bool keep_world = true) {
+    if (parent != this->parent()) Reparent(parent, keep_world);
+  }
   int childCount() const;
   Transform* GetChild(int index) const;
   // Direct child by name, or a "/"-separated path of names.
@@ -68,19 +70,26 @@ class Transform {
   int GetSiblingIndex() const;
 
  private:
-  void MarkStale();
+  // Inline for the common case: an object already stale (re-placed since it was last read).
+  void MarkStale() {
+    if (!stale_) MarkSubtreeStale();
+  }
+  void MarkSubtreeStale();
+  void Reparent(Transform* parent, bool keep_world);
   void Refresh() const;
 
+  // What re-placing an object touches (its position and the stale flags) comes first, in
+  // the cache line that also holds the object's destroyed flag.
   GameObject& owner_;
   Vector3 local_position_{0};
+  mutable bool stale_ = true;
+  mutable bool inverse_stale_ = true;
   Quaternion local_rotation_{1, 0, 0, 0};
   Vector3 local_scale_{1};
   // Caches of the world matrix, its inverse and the world rotation.
   mutable Matrix4 world_{1};
   mutable Matrix4 world_inverse_{1};
   mutable Quaternion world_rotation_{1, 0, 0, 0};
-  mutable bool stale_ = true;
-  mutable bool inverse_stale_ = true;
 };
 
 class GameObject : public Object {
@@ -129,17 +138,23 @@ class GameObject : public Object {
  private:
   friend class SceneManager;
   friend class Transform;
-  explicit GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+  explicit GameObject(std::string name) : transform_(*this), name_(std::move(name)) {}
 
+  // First, next to the base's destroyed flag: a liveness check, the same-parent check and a
+  // re-placing read neighbouring bytes.
+  GameObject* parent_ = nullptr;
+  Transform transform_;
   std::string name_;
   bool active_ = true;
   int layer_ = 0;
   bool dont_destroy_on_load_ = false;
-  Transform transform_;
-  GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // set on roots only
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline Transform* Transform::parent() const {
+  return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
+}
 
 }  // namespace engine

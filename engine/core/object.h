@@ -2,26 +2,57 @@
 // host code hold to it: a reference to a deleted object reads as null, never dangles.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
 
+// Every live object holds a slot of one table of generation numbers; deleting the object
+// bumps its slot's number. A weak reference keeps the slot and the number it saw, so that
+// checking it reads one entry of a dense table instead of a separate allocation per object.
+class LifeTable {
+ public:
+  struct Ticket {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+  };
+  static Ticket Acquire();
+  static void Release(uint32_t slot);
+  static bool Alive(Ticket t) {
+    const std::atomic<uint32_t>* chunk =
+        chunks_[t.slot >> kChunkBits].load(std::memory_order_acquire);
+    return chunk &&
+           chunk[t.slot & (kChunkSize - 1)].load(std::memory_order_relaxed) == t.generation;
+  }
+
+ private:
+  static constexpr uint32_t kChunkBits = 12;
+  static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+  static constexpr uint32_t kMaxChunks = 1u << 14;  // 64 million objects at once
+  // Chunks are never freed or moved: readers need no lock.
+  static std::atomic<std::atomic<uint32_t>*> chunks_[kMaxChunks];
+};
+
 class Object {
  public:
-  Object() : life_(std::make_shared<char>(0)) {}
+  Object() : ticket_(LifeTable::Acquire()), life_(std::make_shared<char>(0)) {}
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
+  virtual ~Object() { LifeTable::Release(ticket_.slot); }
 
   // True from the Destroy call on; the object itself is deleted at the end of the frame.
   bool IsDestroyed() const { return destroyed_; }
   std::weak_ptr<const void> LifeToken() const { return life_; }
+  LifeTable::Ticket Ticket() const { return ticket_; }
 
  protected:
   friend class SceneManager;
   bool destroyed_ = false;
 
  private:
+  // The ticket beside the destroyed flag; the token (read rarely) after them.
+  LifeTable::Ticket ticket_;
   std::shared_ptr<char> life_;
 };
 
@@ -30,10 +61,10 @@ class WeakRef {
  public:
   WeakRef() = default;
   WeakRef(T* p) : ptr_(p) {  // NOLINT: implicit on purpose, like a pointer
-    if (p) life_ = p->LifeToken();
+    if (p) ticket_ = p->Ticket();
   }
   // Null once the object was deleted.
-  T* Get() const { return ptr_ && !life_.expired() ? ptr_ : nullptr; }
+  T* Get() const { return ptr_ && LifeTable::Alive(ticket_) ? ptr_ : nullptr; }
   // Null as soon as Destroy was called on it.
   T* GetLive() const {
     T* p = Get();
@@ -45,7 +76,7 @@ class WeakRef {
 
  private:
   T* ptr_ = nullptr;
-  std::weak_ptr<const void> life_;
+  LifeTable::Ticket ticket_;
 };
 
 }  // namespace engine

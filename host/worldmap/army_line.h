@@ -22,20 +22,30 @@ namespace host {
 
 class ArmyLine {
  public:
-  int64_t army_line_id = 0;
-  int32_t fx = 0, fy = 0, tx = 0, ty = 0;
+  // What the per-frame glide reads comes first, side by side: thousands of lines are walked
+  // every frame, and each line's other fields are only read once a second or less.
+  bool is_update = false;
+  bool need_update_line = false;
+  bool moving = false;
   int32_t start_time = 0, end_time = 0;
+  int32_t time_update_time = 0;
+  int32_t section_update_time = 0;
+  float section_update_interval = 0;
   float to_z = 0, to_x = 0;
   float sin_value = 0, cos_value = 0;
-  bool need_update_line = false;
+  float unscaled_time = 0;
+  float move_speed = 0;
+  engine::Vector3 pos_section_complete{0};
+  engine::WeakRef<engine::GameObject> go_troop;
+  int64_t army_line_id = 0;
+  int32_t fx = 0, fy = 0, tx = 0, ty = 0;
   int32_t role_id = 0;
   int32_t color_index = 0;
   int32_t troop_index = 0;
   int32_t show_battle_id = 0;
   bool hidden_line = false, hidden_target = false, hidden_troop = false, hidden_all = false;
   bool can_select = true;
-  engine::WeakRef<engine::GameObject> go_line_pass, go_line_remain, go_troop, go_select, go_battle,
-      go_ui;
+  engine::WeakRef<engine::GameObject> go_line_pass, go_line_remain, go_select, go_battle, go_ui;
   engine::LineRenderer* pass_renderer = nullptr;
   engine::LineRenderer* remain_renderer = nullptr;
   engine::ui::UIPanel* ui_panel = nullptr;
@@ -43,16 +53,8 @@ class ArmyLine {
   engine::ui::GTextField* title_text = nullptr;
   engine::ui::GProgressBar* time_progress = nullptr;
   engine::ui::Controller* panel_type = nullptr;
-  int32_t time_update_time = 0;
-  float unscaled_time = 0;
   float distance = 0;
   int32_t section = 1;
-  float section_update_interval = 0;
-  int32_t section_update_time = 0;
-  bool is_update = false;
-  engine::Vector3 pos_section_complete{0};
-  bool moving = false;
-  float move_speed = 0;
 
   int64_t ArmyLineId() const { return army_line_id; }
   engine::GameObject* TroopGameObject() const { return go_troop.GetLive(); }

@@ -182,18 +182,24 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
     }
   const int32_t g = WorldMapMgr::Instance().GridSize();
   engine::GameObject* root = GridSurfaceRoot();
-  auto shown = [&](int32_t key) {
-    return std::any_of(grid_surface_show.begin(), grid_surface_show.end(),
-                       [key](const SurfaceShow* s) { return s->index == key; });
-  };
+  // Which blocks of the range a surface shows, by the block each surface records: one pass
+  // over the shown surfaces, not a search per block.
+  const auto range_width = static_cast<size_t>(int64_t{range.right} - range.left + 1);
+  block_shown_.assign(cur_surface_list.size(), 0);
+  for (const SurfaceShow* s : grid_surface_show)
+    if (range.Contains(s->block_x, s->block_y))
+      block_shown_[static_cast<size_t>(s->block_y - range.top) * range_width +
+                   static_cast<size_t>(s->block_x - range.left)] = 1;
   // New blocks first, so that a leaving surface is not reused in the same call.
   for (size_t i = 0; i < cur_surface_list.size(); ++i) {
+    if (block_shown_[i]) continue;
     const int32_t key = cur_surface_list[i];
-    if (shown(key)) continue;
     const auto [bx, by] = cur_blocks_[i];
     SurfaceShow* s = GetSurfaceFromPool(wm::Mul32(sq, bx), wm::Mul32(sq, by));
     if (!s) continue;
     s->index = key;
+    s->block_x = bx;
+    s->block_y = by;
     if (engine::GameObject* go = s->go.GetLive()) {
       go->transform().SetParent(&root->transform(), true);
       const float height = go->transform().localPosition().y;
@@ -203,12 +209,8 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
     }
     grid_surface_show.push_back(s);
   }
-  auto wanted = [&](int32_t key) {
-    return std::find(cur_surface_list.begin(), cur_surface_list.end(), key) !=
-           cur_surface_list.end();
-  };
   std::erase_if(grid_surface_show, [&](SurfaceShow* s) {
-    if (wanted(s->index)) return false;
+    if (range.Contains(s->block_x, s->block_y)) return false;
     BackSurfaceToPool(s);
     return true;
   });

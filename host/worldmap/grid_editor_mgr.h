@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ class GridEditor {
 struct SurfaceShow {
   int32_t index = 0;  // block key while shown, 0 in the pool
   int32_t type_index = 0;
+  int32_t block_x = 0, block_y = 0;  // the block shown (while shown)
   engine::WeakRef<engine::GameObject> go;
 };
 
@@ -100,13 +102,19 @@ class GridEditorMgr {
   struct BlockRange {
     int32_t left = 0, top = 0, right = -1, bottom = -1;
     bool operator==(const BlockRange&) const = default;
+    bool Contains(int32_t bx, int32_t by) const {
+      return left <= bx && bx <= right && top <= by && by <= bottom;
+    }
   };
   // The blocks of the last call, and whether each got its surface.
   BlockRange shown_range_;
   bool shown_complete_ = false;
   // Block coordinates of cur_surface_list's keys, so that placing never decodes a key.
   std::vector<std::pair<int32_t, int32_t>> cur_blocks_;
-  std::vector<std::unique_ptr<GridEditor>> editors_made_;
+  // Per block of the range, in cur_surface_list's order: whether a surface already shows it
+  // (kept between calls, so that a step allocates nothing).
+  std::vector<char> block_shown_;
+  std::deque<GridEditor> editors_made_;
   std::vector<std::unique_ptr<SurfaceShow>> surfaces_made_;
 };
 

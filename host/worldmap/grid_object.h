@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -66,7 +66,7 @@ class GridPrefab {
   void BackGridObjectToPool(GridObject* grid_object);
 
  private:
-  std::vector<std::unique_ptr<GridObject>> made_;
+  std::deque<GridObject> made_;
 };
 
 class GridObjectMgr {

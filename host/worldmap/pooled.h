@@ -2,7 +2,7 @@
 // maker, never destroyed), and an empty root object kept across scene changes.
 #pragma once
 
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -13,15 +13,16 @@ class GameObject;
 
 namespace host::wm {
 
+// Items are made side by side in the maker's blocks (stable addresses): a step that re-places
+// hundreds of them walks few cache lines.
 template <class T>
-T* TakeOrMake(std::vector<T*>& idle, std::vector<std::unique_ptr<T>>& made) {
+T* TakeOrMake(std::vector<T*>& idle, std::deque<T>& made) {
   if (!idle.empty()) {
     T* item = idle.back();
     idle.pop_back();
     return item;
   }
-  made.push_back(std::make_unique<T>());
-  return made.back().get();
+  return &made.emplace_back();
 }
 
 // The root in slot, made again (empty, surviving scene loads) when a scene reset took it.

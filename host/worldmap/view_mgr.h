@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace host {
@@ -64,7 +64,7 @@ class ViewMgr {
 
  private:
   ViewMgr() = default;
-  std::vector<std::unique_ptr<View>> made_;
+  std::deque<View> made_;
 };
 
 }  // namespace host

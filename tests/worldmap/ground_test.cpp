@@ -168,4 +168,43 @@ TEST_F(GroundTest, ShowSurfaceFillsBlocksInRowOrderAndReleasesTheRest) {
   EXPECT_TRUE(g.grid_surface_show.empty());
 }
 
+TEST_F(GroundTest, ShowSurfaceKeepsTheSurfacesOfBlocksThatStayAndReturnsOnlyTheLeavingOnes) {
+  g.InitSurface(10, "ground");
+  SurfacePieces(1, {5});
+  g.RegResourceType(1, 0, 0, 1000, 1000, true);
+  host::RectIter r;
+  // Blocks x 10..12, y 10..11; then one block right and one down, then back.
+  r.Reset(115, 110, 14, 5);  // tiles 101..129 x 105..115
+  g.ShowSurface(r);
+  ASSERT_EQ(g.grid_surface_show.size(), 6u);
+  const std::vector<host::SurfaceShow*> before = g.grid_surface_show;
+  r.Reset(125, 120, 14, 5);  // tiles 111..139 x 115..125: blocks x 11..13, y 11..12
+  g.ShowSurface(r);
+  const auto key = [](int32_t bx, int32_t by) { return (by << 16) | bx; };
+  std::vector<int32_t> keys;
+  for (const host::SurfaceShow* s : g.grid_surface_show) keys.push_back(s->index);
+  // The staying blocks (11, 11) and (12, 11) first, in their old order, then the new ones.
+  EXPECT_EQ(keys, (std::vector<int32_t>{key(11, 11), key(12, 11), key(13, 11), key(11, 12),
+                                        key(12, 12), key(13, 12)}));
+  EXPECT_EQ(g.grid_surface_show[0], before[4]);
+  EXPECT_EQ(g.grid_surface_show[1], before[5]);
+  // New blocks were filled before the leaving four went back: the four new ones were made.
+  EXPECT_EQ(g.grid_surface_pool.at(0x100).size(), 4u);
+  // Back again: the four idle surfaces serve the four blocks that return.
+  r.Reset(115, 110, 14, 5);
+  g.ShowSurface(r);
+  keys.clear();
+  for (const host::SurfaceShow* s : g.grid_surface_show) keys.push_back(s->index);
+  EXPECT_EQ(keys, (std::vector<int32_t>{key(11, 11), key(12, 11), key(10, 10), key(11, 10),
+                                        key(12, 10), key(10, 11)}));
+  EXPECT_EQ(g.grid_surface_pool.at(0x100).size(), 4u);
+  // Each placed on its own block (the height is what the piece has at that moment).
+  const float g10 = static_cast<float>(10 * WorldMapMgr::Instance().GridSize());
+  for (const host::SurfaceShow* s : g.grid_surface_show) {
+    const engine::Vector3 p = s->go.GetLive()->transform().localPosition();
+    EXPECT_EQ(p.x, static_cast<float>(s->index >> 16) * g10);
+    EXPECT_EQ(p.z, static_cast<float>(s->index & 0xFFFF) * g10);
+  }
+}
+
 }  // namespace
