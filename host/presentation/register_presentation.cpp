@@ -2,7 +2,6 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/video/video_player.h"
 #include "host/frame/host_modules.h"
 #include "host/input/touch_input.h"
@@ -51,8 +50,8 @@ void RegisterPresentation(HostModules& modules) {
   // The engine's figure components that templates name.
   modules.AddComponent<engine::Animator>("Animator");
   modules.AddComponent<engine::SkeletonAnimation>("SkeletonAnimation");
-  modules.AddComponent<engine::MeshFilter>("MeshFilter");
-  modules.AddComponent<engine::MeshRenderer>("MeshRenderer");
+  // MeshFilter and MeshRenderer come with their field readers from the assets folder; a
+  // plain registration here would replace those and leave every template's mesh undrawn.
   modules.AddComponent<GCCurve>("GCCurve");
   modules.AddComponent<GCCurveSample>("GCCurveSample");
   modules.AddComponent<GCAnimation>("GCAnimation");

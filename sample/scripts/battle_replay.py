@@ -211,6 +211,9 @@ def on_frame():
             Engine.Quit(3)
 
 
+# The start-up's full-screen panel would cover the battle in every picture; the game takes
+# it down once it starts, and so does the replay.
+Host.GCHiddenRule.Instance.DestroyLauguageComponent()
 register()
 callbacks()
 Host.GCTime.Instance.UpdateCallback += on_frame

@@ -15,6 +15,11 @@ import Engine
 import Host
 
 LAST_FRAME = 90
+# World-space labels are laid out in UI pixels; this many scene units per pixel makes a city
+# label about three tiles wide. City labels float LABEL_HEIGHT units over the ground, so
+# that the ground in front of a city does not hide their lower part.
+LABEL_SCALE = 0.04
+LABEL_HEIGHT = 2.5
 NOW = 1700000000  # server time of the scene, Unix seconds
 
 WORLD_TILES, VIEW_TILES, BLOCK_TILES = 64, 8, 4
@@ -135,10 +140,28 @@ def start_march():
     return line
 
 
+def scale_labels(line):
+    """Gives the world-space labels their size and lifts the city labels off the ground."""
+    size = Engine.Vector3(LABEL_SCALE, LABEL_SCALE, LABEL_SCALE)
+    root = Host.GridUIMgr.Instance.GridUIRoot.transform
+    for i in range(root.childCount):
+        label = root.GetChild(i)
+        label.localScale = size
+        at = label.position
+        label.position = Engine.Vector3(at.x, LABEL_HEIGHT, at.z)
+    troop = line.TroopGameObject
+    label = troop.transform.Find("ArmyLineUI") if troop is not None else None
+    if label is not None:
+        label.localScale = size
+
+
 def main():
     # Marks where the scene's part of the log begins (the start-up's own lines come before).
     Host.GCIO.Instance.WriteLine("world map scene: building")
     Host.GCTime.Instance.ServerUnixTime = NOW
+    # The start-up's full-screen panel would cover the map in every picture; the game takes
+    # it down once it starts, and so does the scene.
+    Host.GCHiddenRule.Instance.DestroyLauguageComponent()
     set_up_assets()
     set_up_ground()
     set_up_camera()
@@ -146,6 +169,7 @@ def main():
     line = start_march()
 
     def on_frame():
+        scale_labels(line)
         if Engine.FrameCount() < LAST_FRAME:
             return
         screen = Host.ScreenMgr.Instance

@@ -2,10 +2,12 @@
 // package's archives, with a clean log, and a seed gives the same run line for line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/picture_share.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,11 +26,23 @@ std::vector<std::string> BattleLines(const std::string& out) {
   return lines;
 }
 
-gctest::ProcessResult Replay(const gctest::TempDir& data, const std::string& seed) {
-  return gctest::RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
-                             "--data", data.path(), "--frame-ms", "16", "--frames", "30000",
-                             "--seed", seed, "--script",
-                             gctest::SourceDir() + "/sample/scripts/battle_replay.py"});
+gctest::ProcessResult Replay(const gctest::TempDir& data, const std::string& seed,
+                             const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> argv = {gctest::GchostPath(),
+                                   "--app",
+                                   gctest::BinaryDir() + "/sample_app",
+                                   "--data",
+                                   data.path(),
+                                   "--frame-ms",
+                                   "16",
+                                   "--frames",
+                                   "30000",
+                                   "--seed",
+                                   seed,
+                                   "--script",
+                                   gctest::SourceDir() + "/sample/scripts/battle_replay.py"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return gctest::RunProcess(argv);
 }
 
 // The index of the first line holding part, at or after from; -1 when none does.
@@ -88,6 +102,28 @@ TEST(BattleReplay, OneSeedGivesTheSameRunLineForLineAnotherADifferentOne) {
   EXPECT_NE(BattleLines(a.out), BattleLines(c.out));
   EXPECT_EQ(BattleLines(c.out).back().rfind("battle: summary rounds 3 left 2:0 ", 0), 0u)
       << "every seed tells the same story";
+}
+
+// A picture mid-fight shows both sides on the field: blue soldiers and red ones on the
+// green floor, with no start-up panel over them.
+TEST(BattleReplay, APictureMidFightShowsBothSidesOnTheFloor) {
+  gctest::TempDir data, out;
+  auto r = Replay(data, "1",
+                  {"--snapshot", "700:" + out.File("battle.png"), "--snapshot-size", "320x180"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const auto img = gctest::ReadPng(out.File("battle.png"));
+  ASSERT_TRUE(img) << r.out;
+  const double blue =
+      gctest::PixelShare(*img, [](int r, int g, int b) { return b > 150 && b > r + 80; });
+  const double red =
+      gctest::PixelShare(*img, [](int r, int g, int b) { return r > 150 && r > g + 80; });
+  const double floor = gctest::PixelShare(*img, [](int r, int g, int b) {
+    return std::abs(r - 89) <= 3 && std::abs(g - 115) <= 3 && std::abs(b - 77) <= 3;
+  });
+  EXPECT_GT(blue, 0.002);
+  EXPECT_GT(red, 0.002);
+  EXPECT_GT(floor, 0.2);
+  EXPECT_LT(gctest::PixelShare(*img, gctest::NearWhite), 0.02);
 }
 
 }  // namespace

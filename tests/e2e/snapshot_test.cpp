@@ -8,19 +8,14 @@
 #include <string>
 
 #include "engine/render/image.h"
+#include "tests/e2e/picture_share.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using gctest::ReadPng;
 using gctest::TempDir;
-
-std::optional<engine::Image> ReadPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return engine::DecodePng(bytes);
-}
 
 int CountLines(const std::string& out, const std::string& part) {
   int n = 0;

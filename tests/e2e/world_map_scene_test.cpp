@@ -3,10 +3,12 @@
 // line, and the run ends with the scene's summary and a log free of warnings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/picture_share.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,6 +58,43 @@ TEST(GchostWorldMapScene, TheSampleSceneBuildsTheMapAndEndsWithItsSummary) {
     if (line.find("GE_EXC") == std::string::npos) continue;
     EXPECT_EQ(line.rfind("GE_EXC, http://127.0.0.1:8080/", 0), 0u) << line;
   }
+}
+
+// The picture of the last frame shows the map: the start-up panel does not cover it, the
+// ground pieces have their grass and farmland colours, and the labels are no white boxes.
+TEST(GchostWorldMapScene, ThePictureOfTheLastFrameShowsTheGroundAndItsObjects) {
+  gctest::TempDir data, out;
+  auto r =
+      gctest::RunProcess({gctest::GchostPath(), "--app", gctest::BinaryDir() + "/sample_app",
+                          "--data", data.path(), "--frame-ms", "16", "--frames", "600", "--script",
+                          gctest::SourceDir() + "/sample/scripts/world_map_scene.py", "--snapshot",
+                          "90:" + out.File("world.png"), "--snapshot-size", "320x180"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const auto img = gctest::ReadPng(out.File("world.png"));
+  ASSERT_TRUE(img) << r.out;
+  ASSERT_EQ(img->width, 320);
+  // The grass material's green times its light texture, and the farmland's straw yellow.
+  const double grass = gctest::PixelShare(
+      *img, [](int r, int g, int b) { return g >= 95 && g <= 150 && g > r + 25 && g > b + 45; });
+  const double field = gctest::PixelShare(*img, [](int r, int g, int b) {
+    return r >= 130 && g >= 130 && r <= 200 && g <= 200 && b < r - 50 && b < g - 50;
+  });
+  EXPECT_GT(grass, 0.2);
+  EXPECT_GT(field, 0.05);
+  EXPECT_LT(gctest::PixelShare(*img, gctest::NearWhite), 0.02);
+  // The five labels' dark boxes stand over the ground at a readable size: neither slivers
+  // cut by the ground in front of them nor boxes a hundred units wide covering the map.
+  const double labels =
+      gctest::PixelShare(*img, [](int r, int g, int b) { return r < 70 && g < 75 && b < 60; });
+  EXPECT_GT(labels, 0.015);
+  EXPECT_LT(labels, 0.1);
+  // The camera's clear colour shows at most above the far edge of the world.
+  EXPECT_LT(gctest::PixelShare(*img,
+                               [](int r, int g, int b) {
+                                 return std::abs(r - 48) <= 2 && std::abs(g - 77) <= 2 &&
+                                        std::abs(b - 120) <= 2;
+                               }),
+            0.2);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "engine/assets/object_tree.h"
 #include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
 #include "host/presentation/gc_animation.h"
 #include "host/presentation/gc_curve.h"
 #include "host/presentation/gc_sprite_animation.h"
@@ -83,6 +85,22 @@ TEST_F(TemplateFieldsTest, TheCurveSampleWritesOneLinePerKey) {
       std::vector<engine::Keyframe>{{0, 1, 0, 0.5f}, {2, 3, -1, 0}});
   s->ShowParam();
   EXPECT_EQ(engine_log, (std::vector<std::string>{"0 => 0 1 0 0.5", "1 => 2 3 -1 0"}));
+}
+
+// The presentation folder registers after the assets folder: the engine's mesh components
+// must keep the field readers that give them their mesh and drawing order.
+TEST_F(TemplateFieldsTest, MeshComponentsKeepTheirFieldsOnceEveryFolderRegistered) {
+  auto tree = nlohmann::json::parse(R"({"name": "tile", "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "Plane"}},
+      {"type": "MeshRenderer", "fields": {"materials": [], "sortingOrder": 3}}]})");
+  engine::GameObject* go =
+      engine::ObjectTree::Build(tree, engine::SceneManager::Instance().ActiveScene(), nullptr, "t");
+  EXPECT_TRUE(engine_log.empty()) << engine_log.front();
+  auto* filter = go->GetComponent<engine::MeshFilter>();
+  auto* renderer = go->GetComponent<engine::MeshRenderer>();
+  ASSERT_TRUE(filter && renderer);
+  EXPECT_EQ(filter->mesh(), engine::BuiltinMesh("Plane"));
+  EXPECT_EQ(renderer->sortingOrder, 3);
 }
 
 }  // namespace
