@@ -114,9 +114,9 @@ TEST(BattleReplay, APictureMidFightShowsBothSidesOnTheFloor) {
   const auto img = gctest::ReadPng(out.File("battle.png"));
   ASSERT_TRUE(img) << r.out;
   const double blue =
-      gctest::PixelShare(*img, [](int r, int g, int b) { return b > 150 && b > r + 80; });
+      gctest::PixelShare(*img, [](int r, int, int b) { return b > 150 && b > r + 80; });
   const double red =
-      gctest::PixelShare(*img, [](int r, int g, int b) { return r > 150 && r > g + 80; });
+      gctest::PixelShare(*img, [](int r, int g, int) { return r > 150 && r > g + 80; });
   const double floor = gctest::PixelShare(*img, [](int r, int g, int b) {
     return std::abs(r - 89) <= 3 && std::abs(g - 115) <= 3 && std::abs(b - 77) <= 3;
   });

@@ -1,24 +1,13 @@
-// Reading a picture gchost wrote and measuring what share of its pixels passes a test, for
-// checks that a sample scene's picture shows its content and not a blank screen.
+// Measuring what share of a picture's pixels passes a test, for checks that a sample scene's
+// picture shows its content and not a blank screen.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "engine/render/image.h"
+#include "tests/render/golden.h"  // ReadPng
 
 namespace gctest {
-
-inline std::optional<engine::Image> ReadPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return engine::DecodePng(bytes);
-}
 
 // The share (0..1) of the picture's pixels whose red, green and blue pass test.
 template <class Test>

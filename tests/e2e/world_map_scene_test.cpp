@@ -62,6 +62,7 @@ TEST(GchostWorldMapScene, TheSampleSceneBuildsTheMapAndEndsWithItsSummary) {
 
 // The picture of the last frame shows the map: the start-up panel does not cover it, the
 // ground pieces have their grass and farmland colours, and the labels are no white boxes.
+// The whole picture is also held against its golden, which shows where everything stands.
 TEST(GchostWorldMapScene, ThePictureOfTheLastFrameShowsTheGroundAndItsObjects) {
   gctest::TempDir data, out;
   auto r =
@@ -95,6 +96,7 @@ TEST(GchostWorldMapScene, ThePictureOfTheLastFrameShowsTheGroundAndItsObjects) {
                                         std::abs(b - 120) <= 2;
                                }),
             0.2);
+  EXPECT_TRUE(gctest::MatchesGolden(*img, "world_map_scene"));
 }
 
 }  // namespace
