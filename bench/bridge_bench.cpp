@@ -19,49 +19,51 @@
 
 namespace py = pybind11;
 
-namespace {
+// Named rather than anonymous, as the fast-call helper's templates capture the counter type,
+// and hidden like the pybind11 types it holds.
+namespace __attribute__((visibility("hidden"))) bridge_bench {
 
-// The operation both kinds of call reach.
-struct Counter {
-  static Counter& Instance() {
-    static Counter* p = new Counter;
-    return *p;
+  // The operation both kinds of call reach.
+  struct Counter {
+    static Counter& Instance() {
+      static Counter* p = new Counter;
+      return *p;
+    }
+    void Add(int32_t v) { total += v; }
+    // The batched form: pulls its argument from the command stream.
+    void Step() { Add(host::GCBatchCall::Instance().ReadNextInt32()); }
+    int64_t total = 0;
+  };
+
+  void BindCounter(py::module_ & m) {
+    py::class_<Counter> cls(m, "BenchCounter");
+    cls.def_property_readonly_static(
+        "Instance", [](py::object) -> Counter& { return Counter::Instance(); },
+        py::return_value_policy::reference);
+    host::script::def_fast<&Counter::Add>(cls, "Add", "Adds to the total.");
+    cls.def("GenericAdd", &Counter::Add, "Adds to the total.");
+    host::script::def_op<&Counter::Step>(cls, "Step");
   }
-  void Add(int32_t v) { total += v; }
-  // The batched form: pulls its argument from the command stream.
-  void Step() { Add(host::GCBatchCall::Instance().ReadNextInt32()); }
-  int64_t total = 0;
-};
 
-void BindCounter(py::module_& m) {
-  py::class_<Counter> cls(m, "BenchCounter");
-  cls.def_property_readonly_static(
-      "Instance", [](py::object) -> Counter& { return Counter::Instance(); },
-      py::return_value_policy::reference);
-  host::script::def_fast<&Counter::Add>(cls, "Add", "Adds to the total.");
-  cls.def("GenericAdd", &Counter::Add, "Adds to the total.");
-  host::script::def_op<&Counter::Step>(cls, "Step");
-}
+  // The same operation as a module function written against the C API directly.
+  PyObject* RawAdd(PyObject*, PyObject * arg) {
+    long v = PyLong_AsLong(arg);
+    if (v == -1 && PyErr_Occurred()) return nullptr;
+    Counter::Instance().Add(static_cast<int32_t>(v));
+    Py_RETURN_NONE;
+  }
+  PyMethodDef kRawMethods[] = {{"add", RawAdd, METH_O, nullptr}, {nullptr, nullptr, 0, nullptr}};
+  PyModuleDef kRawModule = {PyModuleDef_HEAD_INIT,
+                            "rawbench",
+                            nullptr,
+                            -1,
+                            kRawMethods,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
 
-// The same operation as a module function written against the C API directly.
-PyObject* RawAdd(PyObject*, PyObject* arg) {
-  long v = PyLong_AsLong(arg);
-  if (v == -1 && PyErr_Occurred()) return nullptr;
-  Counter::Instance().Add(static_cast<int32_t>(v));
-  Py_RETURN_NONE;
-}
-PyMethodDef kRawMethods[] = {{"add", RawAdd, METH_O, nullptr}, {nullptr, nullptr, 0, nullptr}};
-PyModuleDef kRawModule = {PyModuleDef_HEAD_INIT,
-                          "rawbench",
-                          nullptr,
-                          -1,
-                          kRawMethods,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          nullptr};
-
-const char* kSetup = R"(
+  const char* kSetup = R"(
 import Host, marshal, struct, sys
 sys.path.append(PY_MSGPACK_DIR)  # Python's msgpack, for comparison only
 try:
@@ -112,101 +114,103 @@ mp = msgpack.packb(tree) if msgpack else b''
 ms = marshal.dumps(tree)
 )";
 
-struct Bridge : gcbench::ScriptRig {
-  Bridge()
-      : ScriptRig([] {
-          host::AddScriptBinder(host::HostModules::Instance(), &BindCounter);
-          PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
-        }) {
+  struct Bridge : gcbench::ScriptRig {
+    Bridge()
+        : ScriptRig([] {
+            host::AddScriptBinder(host::HostModules::Instance(), &BindCounter);
+            PyImport_AppendInittab("rawbench", [] { return PyModule_Create(&kRawModule); });
+          }) {
+      py::gil_scoped_acquire gil;
+      (*globals)["PY_MSGPACK_DIR"] = GCHOST_PY_MSGPACK_DIR;
+      py::exec(kSetup, *globals);
+    }
+  };
+
+  Bridge& B() {
+    static Bridge* b = new Bridge;
+    return *b;
+  }
+
+  constexpr int kCalls = 10000;
+
+  // Runs the script function fn(n) per iteration: n calls each.
+  void ScriptLoop(benchmark::State & state, const char* fn, int n) {
     py::gil_scoped_acquire gil;
-    (*globals)["PY_MSGPACK_DIR"] = GCHOST_PY_MSGPACK_DIR;
-    py::exec(kSetup, *globals);
+    py::object f = B().Get(fn);
+    for (auto _ : state) f(n);
+    state.SetItemsProcessed(state.iterations() * n);
   }
-};
 
-Bridge& B() {
-  static Bridge* b = new Bridge;
-  return *b;
-}
-
-constexpr int kCalls = 10000;
-
-// Runs the script function fn(n) per iteration: n calls each.
-void ScriptLoop(benchmark::State& state, const char* fn, int n) {
-  py::gil_scoped_acquire gil;
-  py::object f = B().Get(fn);
-  for (auto _ : state) f(n);
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_BridgeCall(benchmark::State& state) {
-  ScriptLoop(state, "bridge_calls", kCalls);
-}
-BENCHMARK(BM_BridgeCall);
-
-void BM_GenericBridgeCall(benchmark::State& state) {
-  ScriptLoop(state, "generic_calls", kCalls);
-}
-BENCHMARK(BM_GenericBridgeCall);
-
-void BM_RawCApiCall(benchmark::State& state) {
-  ScriptLoop(state, "raw_calls", kCalls);
-}
-BENCHMARK(BM_RawCApiCall);
-
-constexpr int kCommands = 1000000;
-
-void BM_BatchCallAll(benchmark::State& state) {
-  py::gil_scoped_acquire gil;
-  py::object call_all = B().Get("B").attr("CallAll");
-  for (auto _ : state) call_all();
-  state.SetItemsProcessed(state.iterations() * kCommands);
-}
-BENCHMARK(BM_BatchCallAll)->Unit(benchmark::kMillisecond);
-
-void BM_ScriptLoopCalls(benchmark::State& state) {
-  ScriptLoop(state, "bridge_calls", kCommands);
-}
-BENCHMARK(BM_ScriptLoopCalls)->Unit(benchmark::kMillisecond);
-
-void RunScript(benchmark::State& state, const char* code, const char* size_of) {
-  py::gil_scoped_acquire gil;
-  py::object fn = py::eval(code, *B().globals);
-  if (fn.is_none()) {
-    state.SkipWithError("python msgpack with its C extension is not installed");
-    return;
+  void BM_BridgeCall(benchmark::State & state) {
+    ScriptLoop(state, "bridge_calls", kCalls);
   }
-  size_t n = py::len(B().Get(size_of));
-  for (auto _ : state) fn();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-void BM_ScriptPackEncode(benchmark::State& s) {
-  RunScript(s, "pack", "packed");
-}
-void BM_ScriptMsgpackEncode(benchmark::State& s) {
-  RunScript(s, "(lambda: msgpack.packb(tree)) if msgpack else None", "mp");
-}
-void BM_ScriptMarshalEncode(benchmark::State& s) {
-  RunScript(s, "lambda: marshal.dumps(tree)", "ms");
-}
-void BM_ScriptPackDecode(benchmark::State& s) {
-  RunScript(s, "unpack", "packed");
-}
-void BM_ScriptMsgpackDecode(benchmark::State& s) {
-  RunScript(s, "(lambda: msgpack.unpackb(mp)) if msgpack else None", "mp");
-}
-void BM_ScriptMarshalDecode(benchmark::State& s) {
-  RunScript(s, "lambda: marshal.loads(ms)", "ms");
-}
-BENCHMARK(BM_ScriptPackEncode);
-BENCHMARK(BM_ScriptMsgpackEncode);
-BENCHMARK(BM_ScriptMarshalEncode);
-BENCHMARK(BM_ScriptPackDecode);
-BENCHMARK(BM_ScriptMsgpackDecode);
-BENCHMARK(BM_ScriptMarshalDecode);
+  BENCHMARK(BM_BridgeCall);
 
-// Keeps each benchmark's time per item for the ratios.
-}  // namespace
+  void BM_GenericBridgeCall(benchmark::State & state) {
+    ScriptLoop(state, "generic_calls", kCalls);
+  }
+  BENCHMARK(BM_GenericBridgeCall);
+
+  void BM_RawCApiCall(benchmark::State & state) {
+    ScriptLoop(state, "raw_calls", kCalls);
+  }
+  BENCHMARK(BM_RawCApiCall);
+
+  constexpr int kCommands = 1000000;
+
+  void BM_BatchCallAll(benchmark::State & state) {
+    py::gil_scoped_acquire gil;
+    py::object call_all = B().Get("B").attr("CallAll");
+    for (auto _ : state) call_all();
+    state.SetItemsProcessed(state.iterations() * kCommands);
+  }
+  BENCHMARK(BM_BatchCallAll)->Unit(benchmark::kMillisecond);
+
+  void BM_ScriptLoopCalls(benchmark::State & state) {
+    ScriptLoop(state, "bridge_calls", kCommands);
+  }
+  BENCHMARK(BM_ScriptLoopCalls)->Unit(benchmark::kMillisecond);
+
+  void RunScript(benchmark::State & state, const char* code, const char* size_of) {
+    py::gil_scoped_acquire gil;
+    py::object fn = py::eval(code, *B().globals);
+    if (fn.is_none()) {
+      state.SkipWithError("python msgpack with its C extension is not installed");
+      return;
+    }
+    size_t n = py::len(B().Get(size_of));
+    for (auto _ : state) fn();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+  }
+  void BM_ScriptPackEncode(benchmark::State & s) {
+    RunScript(s, "pack", "packed");
+  }
+  void BM_ScriptMsgpackEncode(benchmark::State & s) {
+    RunScript(s, "(lambda: msgpack.packb(tree)) if msgpack else None", "mp");
+  }
+  void BM_ScriptMarshalEncode(benchmark::State & s) {
+    RunScript(s, "lambda: marshal.dumps(tree)", "ms");
+  }
+  void BM_ScriptPackDecode(benchmark::State & s) {
+    RunScript(s, "unpack", "packed");
+  }
+  void BM_ScriptMsgpackDecode(benchmark::State & s) {
+    RunScript(s, "(lambda: msgpack.unpackb(mp)) if msgpack else None", "mp");
+  }
+  void BM_ScriptMarshalDecode(benchmark::State & s) {
+    RunScript(s, "lambda: marshal.loads(ms)", "ms");
+  }
+  BENCHMARK(BM_ScriptPackEncode);
+  BENCHMARK(BM_ScriptMsgpackEncode);
+  BENCHMARK(BM_ScriptMarshalEncode);
+  BENCHMARK(BM_ScriptPackDecode);
+  BENCHMARK(BM_ScriptMsgpackDecode);
+  BENCHMARK(BM_ScriptMarshalDecode);
+
+  // Keeps each benchmark's time per item for the ratios.
+}  // namespace bridge_bench
+
+using namespace bridge_bench;
 
 int main(int argc, char** argv) {
   B();

@@ -41,7 +41,7 @@ Bytes Wav(int format, int channels, int rate, int bits, const Bytes& data, bool 
 
 // The file without its last `n` bytes (the data chunk still declares them).
 Bytes Truncated(Bytes b, size_t n) {
-  b.resize(b.size() - n);
+  b.resize(n < b.size() ? b.size() - n : 0);
   return b;
 }
 

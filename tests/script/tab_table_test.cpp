@@ -140,8 +140,6 @@ TEST_F(GCTabTableTest, WriterOutputReadsBack) {
   EXPECT_THROW(TabTableWriter().AddHeadRow({}), std::exception);
 }
 
-}  // namespace
-
 // The update tools write tables with tools/tabtable.py: both sides must agree on the bytes.
 TEST_F(GCTabTableTest, PythonToolAndHostAgree) {
   std::string tool = gctest::SourceDir() + "/tools";
@@ -172,3 +170,5 @@ TEST_F(GCTabTableTest, PythonToolAndHostAgree) {
                         "{'b': ['b', '', '2']}, b'\\x00\\x01') else 1)\"";
   EXPECT_EQ(std::system(read_py.c_str()), 0);
 }
+
+}  // namespace
