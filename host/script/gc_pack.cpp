@@ -85,7 +85,7 @@ class TreeBuilder final : public PackVisitor {
     Done();
   }
   // The place of the next value.
-  PackValue& Slot() {
+  [[gnu::always_inline]] PackValue& Slot() {
     if (stack_.empty()) return result_;
     Frame& f = stack_.back();
     if (f.list) return f.list->emplace_back();
@@ -107,7 +107,7 @@ class TreeBuilder final : public PackVisitor {
     return a == b;
   }
   // A value is complete. As in a dictionary add: when it completes a pair, its key must be new.
-  void Done() {
+  [[gnu::always_inline]] void Done() {
     if (stack_.empty()) return;
     Frame& f = stack_.back();
     if (f.list) return;
