@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <functional>  // for the callers that hand std::function targets
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math/types.h"
@@ -49,9 +52,11 @@ class DelegateCall {
   static DelegateCall Member(T* obj) {
     DelegateCall c;
     c.ctx_ = obj;
-    c.fn_ = [](const void* o, Args... a) {
-      (static_cast<T*>(const_cast<void*>(o))->*Method)(a...);
-    };
+    c.fn_ = Direct<Method>(obj);
+    if (!c.fn_)
+      c.fn_ = [](const void* o, Args... a) {
+        (static_cast<T*>(const_cast<void*>(o))->*Method)(a...);
+      };
     return c;
   }
   static DelegateCall Function(void (*f)(Args...)) {
@@ -72,7 +77,43 @@ class DelegateCall {
   void operator()(Args... a) const { fn_(ctx_, a...); }
   explicit operator bool() const { return fn_ != nullptr; }
 
+  using Fn = void (*)(const void*, Args...);
+  // The call without what keeps its callable alive, for chains that hold that elsewhere.
+  struct Bare {
+    Fn fn;
+    const void* ctx;
+    void operator()(Args... a) const { fn(ctx, a...); }
+  };
+  Bare bare() const { return {fn_, ctx_}; }
+
  private:
+  // The member's own code as the call, when it takes exactly (Args...), returns nothing and
+  // is not virtual: the call then goes there without a hop through an adapter.
+  template <auto Method, class T>
+  static Fn Direct(T* obj) {
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__aarch64__))
+    using M = decltype(Method);
+    if constexpr (std::is_same_v<M, void (T::*)(Args...)> ||
+                  std::is_same_v<M, void (T::*)(Args...) const>) {
+      struct Rep {
+        uintptr_t ptr;
+        ptrdiff_t adj;
+      };
+      static_assert(sizeof(M) == sizeof(Rep));
+      Rep rep;
+      M m = Method;
+      std::memcpy(&rep, &m, sizeof rep);
+      if (rep.adj != 0 || (rep.ptr & 1) != 0) return nullptr;  // virtual or adjusted
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+      auto f = reinterpret_cast<void (*)(T*, Args...)>(obj->*Method);
+#pragma GCC diagnostic pop
+      return reinterpret_cast<Fn>(f);
+    }
+#endif
+    (void)obj;
+    return nullptr;
+  }
   void (*fn_)(const void*, Args...) = nullptr;
   const void* ctx_ = nullptr;
   std::shared_ptr<const void> keep_;
@@ -140,12 +181,12 @@ class Delegate {
     return Delegate(std::move(t));
   }
 
-  bool empty() const { return !list_ || list_->empty(); }
+  bool empty() const { return !list_ || list_->targets.empty(); }
   explicit operator bool() const { return !empty(); }
-  size_t size() const { return list_ ? list_->size() : 0; }
+  size_t size() const { return list_ ? list_->targets.size() : 0; }
   const std::vector<Target>& targets() const {
     static const std::vector<Target> none;
-    return list_ ? *list_ : none;
+    return list_ ? list_->targets : none;
   }
   bool HasScriptTarget() const {
     for (const Target& t : targets())
@@ -159,10 +200,10 @@ class Delegate {
   // without it, as they would alone.
   void operator()(Args... args) const {
     if (!list_) return;
-    std::shared_ptr<const std::vector<Target>> snap = list_;
+    std::shared_ptr<const Chain> snap = list_;
     ScriptCallScope* scope = ScriptCallScope::Current().load(std::memory_order_acquire);
     if (!scope) {
-      for (const Target& t : *snap) t.call(args...);
+      for (const Bare& c : snap->calls) c(args...);
       return;
     }
     struct Held {
@@ -181,31 +222,31 @@ class Delegate {
         if (on) scope->Leave();
       }
     } held{scope};
-    for (const Target& t : *snap) {
-      held.Set(t.script != nullptr);
-      t.call(args...);
+    const size_t n = snap->calls.size();
+    for (size_t i = 0; i < n; ++i) {
+      held.Set(snap->targets[i].script != nullptr);
+      snap->calls[i](args...);
     }
   }
 
   friend Delegate operator+(const Delegate& a, const Delegate& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
-    auto v = std::make_shared<std::vector<Target>>();
-    v->reserve(a.list_->size() + b.list_->size());
-    v->insert(v->end(), a.list_->begin(), a.list_->end());
-    v->insert(v->end(), b.list_->begin(), b.list_->end());
+    std::vector<Target> v;
+    v.reserve(a.size() + b.size());
+    v.insert(v.end(), a.targets().begin(), a.targets().end());
+    v.insert(v.end(), b.targets().begin(), b.targets().end());
     return Delegate(std::move(v));
   }
   // Removes the last occurrence of each of b's targets from a, matched by identity.
   friend Delegate operator-(const Delegate& a, const Delegate& b) {
     if (a.empty() || b.empty()) return a;
-    auto v = std::make_shared<std::vector<Target>>(*a.list_);
-    for (auto bt = b.list_->rbegin(); bt != b.list_->rend(); ++bt) {
-      auto it =
-          std::find_if(v->rbegin(), v->rend(), [&](const Target& t) { return t.SameAs(*bt); });
-      if (it != v->rend()) v->erase(std::next(it).base());
+    std::vector<Target> v = a.targets();
+    for (auto bt = b.targets().rbegin(); bt != b.targets().rend(); ++bt) {
+      auto it = std::find_if(v.rbegin(), v.rend(), [&](const Target& t) { return t.SameAs(*bt); });
+      if (it != v.rend()) v.erase(std::next(it).base());
     }
-    if (v->empty()) return Delegate();
+    if (v.empty()) return Delegate();
     return Delegate(std::move(v));
   }
   Delegate& operator+=(const Delegate& b) { return *this = *this + b; }
@@ -219,12 +260,24 @@ class Delegate {
   }
 
  private:
-  explicit Delegate(Target t) : list_(std::make_shared<std::vector<Target>>(1, std::move(t))) {}
-  explicit Delegate(std::shared_ptr<std::vector<Target>> v) : list_(std::move(v)) {}
+  using Bare = typename DelegateCall<Args...>::Bare;
+  // The targets, and their calls side by side: a run walks only the calls.
+  struct Chain {
+    std::vector<Target> targets;
+    std::vector<Bare> calls;
+  };
+  explicit Delegate(Target t) : Delegate(std::vector<Target>(1, std::move(t))) {}
+  explicit Delegate(std::vector<Target> v) {
+    auto chain = std::make_shared<Chain>();
+    chain->calls.reserve(v.size());
+    for (const Target& t : v) chain->calls.push_back(t.call.bare());
+    chain->targets = std::move(v);
+    list_ = std::move(chain);
+  }
   template <auto Method, class T>
   static void Trampoline() {}
 
-  std::shared_ptr<const std::vector<Target>> list_;
+  std::shared_ptr<const Chain> list_;
 };
 
 // Releases every script callable behind d (the default release when no interpreter runs;

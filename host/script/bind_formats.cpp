@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "host/script/gc_batch_call.h"
 #include "host/script/gc_byte_array.h"
 #include "host/script/gc_pack.h"
+#include "host/script/gc_pack_decode.h"
 #include "host/script/gc_python.h"
 #include "host/script/gc_tab_table.h"
 #include "host/script/script_bindings.h"
@@ -89,7 +91,6 @@ void PackScript(GCPack& pack, py::handle obj, int depth) {
   }
 }
 
-// Builds script values straight from the decoder's events.
 // Builds script values straight from the decoder's events with the interpreter's own calls:
 // lists made at their final size and filled in place, a duplicate key found by the dictionary
 // not growing, each new reference handed on once (no extra reference counting on the way).
@@ -113,7 +114,11 @@ class ScriptBuilder final : public PackVisitor {
   void OnInt64(int64_t i) override { Put(Checked(PyLong_FromLongLong(i))); }
   // The decoder hands over well-formed UTF-8 only.
   void OnString(std::string_view s) override {
-    Put(Checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()))));
+    if (!stack_.empty() && stack_.back().dict && !stack_.back().key) {
+      Put(keys_.Get(s));
+      return;
+    }
+    Put(Text(s));
   }
   void OnListBegin(uint32_t count) override {
     stack_.push_back(Frame{Checked(PyList_New(static_cast<Py_ssize_t>(count))), false});
@@ -137,6 +142,42 @@ class ScriptBuilder final : public PackVisitor {
     if (!o) throw py::error_already_set();
     return o;
   }
+  static PyObject* Text(std::string_view s) {
+    return Checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
+  }
+  // Dictionary keys repeat across the entries of a message ("id", "kind" in every item): a
+  // short ASCII key is made once per decoding and shared, as equal strings may be, with its
+  // hash already computed for the next dictionary it goes into.
+  class KeyCache {
+   public:
+    KeyCache() = default;
+    KeyCache(const KeyCache&) = delete;
+    KeyCache& operator=(const KeyCache&) = delete;
+    ~KeyCache() {
+      for (PyObject* o : slots_) Py_XDECREF(o);
+    }
+    PyObject* Get(std::string_view s) {
+      if (s.empty() || s.size() > kMaxLength) return Text(s);
+      PyObject*& slot = slots_[SlotOf(s)];
+      if (slot && static_cast<size_t>(PyUnicode_GET_LENGTH(slot)) == s.size() &&
+          std::memcmp(PyUnicode_DATA(slot), s.data(), s.size()) == 0)
+        return Py_NewRef(slot);
+      PyObject* o = Text(s);
+      if (PyUnicode_IS_COMPACT_ASCII(o)) Py_XSETREF(slot, Py_NewRef(o));
+      return o;
+    }
+
+   private:
+    static constexpr size_t kSlots = 64;
+    static constexpr size_t kMaxLength = 32;
+    static size_t SlotOf(std::string_view s) {
+      const auto* b = reinterpret_cast<const uint8_t*>(s.data());
+      size_t n = s.size();
+      return (n * 131 + b[0] * 31 + b[n / 2] * 7 + b[n - 1]) % kSlots;
+    }
+    // Compact ASCII strings only: their length in characters is their length in bytes.
+    PyObject* slots_[kSlots] = {};
+  };
   // Takes over the reference v.
   void Put(PyObject* v) {
     if (stack_.empty()) {
@@ -162,6 +203,7 @@ class ScriptBuilder final : public PackVisitor {
   }
   std::vector<Frame> stack_;
   PyObject* result_ = nullptr;
+  KeyCache keys_;
 };
 
 // The reference the batch call keeps on the bound bytearray: an exported buffer, so that
@@ -198,7 +240,7 @@ void Unpack(GCPack& p, py::handle b) {
 }
 py::object UnpackObj(GCPack& p) {
   ScriptBuilder builder;
-  p.UnpackObj(builder);
+  p.UnpackObjInto(builder);
   return builder.Take();
 }
 

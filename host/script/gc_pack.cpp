@@ -4,10 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <unordered_set>
 
 #include "host/frame/error.h"
 #include "host/script/format_error.h"
+#include "host/script/gc_pack_decode.h"
 #include "host/script/utf8_text.h"
 
 namespace host {
@@ -20,6 +23,7 @@ constexpr size_t kMaxCount = 65535;
 // containers reserve their counts, so the places never move).
 class TreeBuilder final : public PackVisitor {
  public:
+  TreeBuilder() { stack_.reserve(16); }
   PackValue Take() { return std::move(result_); }
 
   void OnNull() override {
@@ -30,16 +34,17 @@ class TreeBuilder final : public PackVisitor {
   void OnInt32(int32_t i) override { Set(i); }
   void OnInt64(int64_t i) override { Set(i); }
   void OnString(std::string_view s) override {
-    Slot().v.emplace<std::string>(s);
+    // Made empty in place first: only the copy of the text can fail, and it leaves a value.
+    Fresh<std::string>(Slot()).assign(s);
     Done();
   }
   void OnListBegin(uint32_t count) override {
-    PackList& l = Slot().v.emplace<PackList>();
+    PackList& l = Fresh<PackList>(Slot());
     l.reserve(count);
     stack_.push_back(Frame{&l, nullptr});
   }
   void OnDictBegin(uint32_t count) override {
-    PackDict& d = Slot().v.emplace<PackDict>();
+    PackDict& d = Fresh<PackDict>(Slot());
     d.reserve(count);
     stack_.push_back(Frame{nullptr, &d});
   }
@@ -55,23 +60,32 @@ class TreeBuilder final : public PackVisitor {
   struct KeyEq {
     bool operator()(const PackValue* a, const PackValue* b) const { return *a == *b; }
   };
+  using KeySet = std::unordered_set<const PackValue*, KeyHash, KeyEq>;
   enum class Phase : uint8_t { kKey, kFillingKey, kValue, kFillingValue };
   struct Frame {
     PackList* list;
     PackDict* dict;
     Phase phase = Phase::kKey;
     // Keys seen so far, kept once a dictionary outgrows a linear scan.
-    std::unordered_set<const PackValue*, KeyHash, KeyEq> keys{};
+    std::unique_ptr<KeySet> keys{};
   };
   static constexpr size_t kLinearKeys = 16;
 
+  // Turns a slot that was just made (and so holds null) into an empty T where it stands,
+  // without the generic reset of the value it held: null has nothing to release.
+  template <class T, class... A>
+  static T& Fresh(PackValue& slot, A... a) {
+    static_assert(std::is_nothrow_constructible_v<T, A...>);
+    std::construct_at(&slot.v, std::in_place_type<T>, a...);
+    return *std::get_if<T>(&slot.v);
+  }
   template <class T>
   void Set(T x) {
-    Slot().v.emplace<T>(x);
+    Fresh<T>(Slot(), x);
     Done();
   }
   // The place of the next value.
-  PackValue& Slot() {
+  [[gnu::always_inline]] PackValue& Slot() {
     if (stack_.empty()) return result_;
     Frame& f = stack_.back();
     if (f.list) return f.list->emplace_back();
@@ -82,8 +96,18 @@ class TreeBuilder final : public PackVisitor {
     f.phase = Phase::kFillingValue;
     return f.dict->back().second;
   }
+  // Equality of keys with the common kinds compared directly.
+  static bool SameKey(const PackValue& a, const PackValue& b) {
+    if (a.v.index() != b.v.index()) return false;
+    if (const auto* s = std::get_if<std::string>(&a.v)) {
+      const std::string& t = *std::get_if<std::string>(&b.v);
+      return s->size() == t.size() && std::memcmp(s->data(), t.data(), s->size()) == 0;
+    }
+    if (const auto* i = std::get_if<int32_t>(&a.v)) return *i == *std::get_if<int32_t>(&b.v);
+    return a == b;
+  }
   // A value is complete. As in a dictionary add: when it completes a pair, its key must be new.
-  void Done() {
+  [[gnu::always_inline]] void Done() {
     if (stack_.empty()) return;
     Frame& f = stack_.back();
     if (f.list) return;
@@ -97,11 +121,13 @@ class TreeBuilder final : public PackVisitor {
     size_t before = d.size() - 1;
     if (before < kLinearKeys) {
       for (size_t i = 0; i < before; ++i)
-        if (d[i].first == key) GCPack::ThrowDuplicateKey(key.ToString());
+        if (SameKey(d[i].first, key)) GCPack::ThrowDuplicateKey(key.ToString());
     } else {
-      if (f.keys.empty())
-        for (size_t i = 0; i < before; ++i) f.keys.insert(&d[i].first);
-      if (!f.keys.insert(&key).second) GCPack::ThrowDuplicateKey(key.ToString());
+      if (!f.keys) {
+        f.keys = std::make_unique<KeySet>();
+        for (size_t i = 0; i < before; ++i) f.keys->insert(&d[i].first);
+      }
+      if (!f.keys->insert(&key).second) GCPack::ThrowDuplicateKey(key.ToString());
     }
   }
 
@@ -302,14 +328,12 @@ std::vector<uint8_t> GCPack::PackedBytes() const {
 PackValue GCPack::UnpackObj() {
   // The builder's own type, so that its events are direct calls.
   TreeBuilder builder;
-  pending_ = 0;
-  Decode(builder, 0);
+  UnpackObjInto(builder);
   return builder.Take();
 }
 
 void GCPack::UnpackObj(PackVisitor& visitor) {
-  pending_ = 0;
-  Decode(visitor, 0);
+  UnpackObjInto(visitor);
 }
 
 void GCPack::ClaimItems(uint32_t count, size_t items, int depth) {
@@ -322,75 +346,6 @@ void GCPack::ClaimItems(uint32_t count, size_t items, int depth) {
     throw FormatError("unpack count(" + std::to_string(count) + ") runs past the end(" +
                       std::to_string(left) + " bytes left)");
   pending_ += items;
-}
-
-template <class Visitor>
-void GCPack::DecodeItems(Visitor& out, size_t items, int depth) {
-  for (size_t k = 0; k < items; ++k) {
-    --pending_;
-    Decode(out, depth + 1);
-  }
-  out.OnEnd();
-}
-
-template <class Visitor>
-void GCPack::Decode(Visitor& out, int depth) {
-  GCByteArray& in = *byte_array;
-  const int8_t tag = static_cast<int8_t>(in.ReadI8());
-  switch (tag) {
-    case TRUE_FLAG:
-      out.OnBool(true);
-      return;
-    case FALSE_FLAG:
-      out.OnBool(false);
-      return;
-    case SMALL_LIST_FLAG:
-    case BIG_LIST_FLAG: {
-      uint32_t n = static_cast<uint32_t>(tag == SMALL_LIST_FLAG ? in.ReadUI8() : in.ReadUI16());
-      ClaimItems(n, n, depth);
-      out.OnListBegin(n);
-      DecodeItems(out, n, depth);
-      return;
-    }
-    case SMALL_DICT_FLAG:
-    case BIG_DICT_FLAG: {
-      uint32_t n = static_cast<uint32_t>(tag == SMALL_DICT_FLAG ? in.ReadUI8() : in.ReadUI16());
-      ClaimItems(n, 2 * size_t{n}, depth);
-      out.OnDictBegin(n);
-      DecodeItems(out, 2 * size_t{n}, depth);
-      return;
-    }
-    case SMALL_STRING_FLAG:
-    case BIG_STRING_FLAG:
-    case SUPER_BIG_STRING_FLAG: {
-      int32_t n = tag == SMALL_STRING_FLAG ? in.ReadUI8()
-                  : tag == BIG_STRING_FLAG ? in.ReadUI16()
-                                           : in.ReadI32();
-      std::string_view raw = in.ReadView(n);
-      if (IsValidUtf8(raw)) {
-        out.OnString(raw);
-      } else {
-        out.OnString(DecodeUtf8(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
-      }
-      return;
-    }
-    case SIGNED_INT8_FLAG:
-      out.OnInt32(in.ReadI8());
-      return;
-    case SIGNED_INT16_FLAG:
-      out.OnInt32(in.ReadI16());
-      return;
-    case SIGNED_INT32_FLAG:
-      out.OnInt32(in.ReadI32());
-      return;
-    case SIGNED_INT64_FLAG:
-      out.OnInt64(in.ReadI64());
-      return;
-    default:
-      // NONE_FLAG and every unnamed tag: null, nothing consumed after the tag.
-      out.OnNull();
-      return;
-  }
 }
 
 }  // namespace host

@@ -72,6 +72,10 @@ class GCPack {
   PackValue UnpackObj();
   // The same decoding, delivered as events (no tree is built).
   void UnpackObj(PackVisitor& visitor);
+  // The same again for a visitor of a final type, its events called directly (defined in
+  // gc_pack_decode.h).
+  template <class Visitor>
+  void UnpackObjInto(Visitor& visitor);
 
   std::shared_ptr<GCByteArray> byte_array;
 

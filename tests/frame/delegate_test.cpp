@@ -67,6 +67,70 @@ TEST(DelegateTest, MembersFunctionsCallablesAndScriptHandlesAreCalledInOrder) {
   EXPECT_EQ(log, "n4 f4 c4 ");
 }
 
+// Member targets of every shape a subscriber class can have: each must reach its own object
+// with the argument, whether the chain calls the member's code directly or through an adapter.
+struct Base {
+  virtual ~Base() = default;
+  virtual void Virt(int32_t v) { *log += "base" + std::to_string(v) + " "; }
+  void Note(int32_t v) { *log += "note" + std::to_string(v) + base_tag + " "; }
+  std::string* log = nullptr;
+  std::string base_tag;
+};
+struct Padding {
+  virtual ~Padding() = default;
+  int64_t pad[3] = {};
+};
+struct Shapes : Padding, Base {
+  void Plain(int32_t v) { *log += "plain" + std::to_string(v) + tag + " "; }
+  void Const(int32_t v) const { *log += "const" + std::to_string(v) + tag + " "; }
+  void Virt(int32_t v) override { *log += "override" + std::to_string(v) + tag + " "; }
+  void Wide(int64_t v) { *log += "wide" + std::to_string(v) + tag + " "; }
+  int Returns(int32_t v) {
+    *log += "returns" + std::to_string(v) + tag + " ";
+    return v;
+  }
+  std::string tag;
+};
+
+TEST(DelegateTest, EveryKindOfMemberTargetReachesItsObject) {
+  std::string log;
+  Shapes a, b;
+  a.log = b.log = &log;
+  a.tag = a.base_tag = "a";
+  b.tag = b.base_tag = "b";
+  using Make = IntParamDelegate (*)(Shapes*);
+  struct Case {
+    const char* name;
+    Make make;
+    const char* expected;  // for a then b
+  };
+  const Case cases[] = {
+      {"plain", [](Shapes* s) { return IntParamDelegate::Member<&Shapes::Plain>(s); },
+       "plain7a plain7b "},
+      {"const", [](Shapes* s) { return IntParamDelegate::Member<&Shapes::Const>(s); },
+       "const7a const7b "},
+      {"override", [](Shapes* s) { return IntParamDelegate::Member<&Shapes::Virt>(s); },
+       "override7a override7b "},
+      // Through the base's member: still the object's override.
+      {"virtual of the base",
+       [](Shapes* s) { return IntParamDelegate::Member<&Base::Virt>(static_cast<Base*>(s)); },
+       "override7a override7b "},
+      // A member of a base that does not start the object, on that base's part of it.
+      {"member of a later base",
+       [](Shapes* s) { return IntParamDelegate::Member<&Base::Note>(static_cast<Base*>(s)); },
+       "note7a note7b "},
+      {"converted parameter", [](Shapes* s) { return IntParamDelegate::Member<&Shapes::Wide>(s); },
+       "wide7a wide7b "},
+      {"ignored result", [](Shapes* s) { return IntParamDelegate::Member<&Shapes::Returns>(s); },
+       "returns7a returns7b "},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    (c.make(&a) + c.make(&b))(7);
+    EXPECT_EQ(log, c.expected) << c.name;
+  }
+}
+
 TEST(DelegateTest, ARunOfScriptTargetsSharesOneHoldOfTheLock) {
   std::string log;
   RecordingScope scope(&log);

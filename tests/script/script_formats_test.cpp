@@ -109,6 +109,34 @@ TEST_F(ScriptFormats, UnpackToScriptValues) {
             "[1, [2, None]]");
 }
 
+// Keys repeat across the dictionaries of a message; each decoded key must still be its own
+// text: keys that differ only inside, in length, past the short length or by non-ASCII
+// letters, the empty key, and many more keys than a decoding might keep at hand.
+TEST_F(ScriptFormats, RepeatedKeysDecodeToTheirOwnText) {
+  Run("keys = ['', 'a', 'b', 'ab', 'ba', 'aXb', 'aYb', 'k' * 32, 'k' * 33, 'k' * 31 + 'j',\n"
+      "        '\u00e9t\u00e9', '\u00e9t\u00e8', 'x\u00e9', 'x\u00e8']\n"
+      "keys += ['key%d' % i for i in range(300)]\n"
+      "tree = [{k: i for i, k in enumerate(keys)} for _ in range(3)]\n"
+      "tree.append({k[::-1]: k for k in keys})\n"
+      "p = Host.GCPack()\n"
+      "p.PackObj(tree)\n"
+      "q = Host.GCPack()\n"
+      "q.Unpack(p.GetByteArray().GetBytes())\n"
+      "back = q.UnpackObj()\n"
+      "same = back == tree and all(list(d) == list(t) for d, t in zip(back, tree))\n");
+  EXPECT_TRUE(Eval<bool>("same"));
+  // A key repeated within one dictionary is still refused when it was seen before.
+  Run("def dup(h):\n"
+      "    try:\n"
+      "        unpacked(h)\n"
+      "        return ''\n"
+      "    except Exception as e:\n"
+      "        return str(e)\n");
+  EXPECT_EQ(Eval<std::string>("dup('9602 00 9201 00 900100619c 9202 00 900100619c 900100619c'"
+                              ".replace(' ', ''))"),
+            "unpack dict duplicate key('a')");
+}
+
 TEST_F(ScriptFormats, ByteArraySharesStorageWithScripts) {
   Run("a = Host.GCByteArray()\n"
       "a.WriteI32(16909060)\n"
