@@ -14,33 +14,48 @@
 namespace host {
 
 void GridEditor::Reset(int32_t p_grid_x, int32_t p_grid_y) {
+  Place(p_grid_x, p_grid_y, GridObjectMgr::Instance().Context());
+}
+
+void GridEditor::Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at) {
   grid_x = p_grid_x;
   grid_y = p_grid_y;
   const int32_t n =
       GridEditorMgr::Instance().GetGridDecorateOfStringID(grid_x, grid_y, grid_decorate_info);
+  GridObjectMgr& objects = GridObjectMgr::Instance();
   for (int32_t i = 0; i < n; ++i) {
     GridDecorateInfo& slot = grid_decorate_info[i];
-    slot.grid_object = GridObjectMgr::Instance().GetGridObjectFromPool(
-        slot.grid_decorate_string_id, grid_x, grid_y, slot.grid_decorate_pos_enum);
+    placed_[i] =
+        objects.Take(slot.grid_decorate_string_id, grid_x, grid_y, slot.grid_decorate_pos_enum, at);
+    slot.grid_object = placed_[i].object;
   }
 }
 
 void GridEditor::Clear() {
-  for (GridDecorateInfo& slot : grid_decorate_info) {
+  Park(GridObjectMgr::Instance());
+}
+
+void GridEditor::Park(GridObjectMgr& objects) {
+  for (size_t i = 0; i < grid_decorate_info.size(); ++i) {
+    GridDecorateInfo& slot = grid_decorate_info[i];
     if (!slot.grid_object) continue;
-    GridObjectMgr::Instance().BackGridObjectToPool(slot.grid_object);
+    objects.Give(placed_[i]);
     slot = GridDecorateInfo{};
   }
 }
 
 void GridEditor::SetShowGridType(bool b) {
-  for (GridDecorateInfo& slot : grid_decorate_info) {
+  GridObjectMgr& objects = GridObjectMgr::Instance();
+  const PlaceContext at = objects.Context();
+  for (size_t i = 0; i < grid_decorate_info.size(); ++i) {
+    GridDecorateInfo& slot = grid_decorate_info[i];
     if (slot.grid_decorate_string_id == 0) continue;
     if (b && !slot.grid_object) {
-      slot.grid_object = GridObjectMgr::Instance().GetGridObjectFromPool(
-          slot.grid_decorate_string_id, grid_x, grid_y, slot.grid_decorate_pos_enum);
+      placed_[i] = objects.Take(slot.grid_decorate_string_id, grid_x, grid_y,
+                                slot.grid_decorate_pos_enum, at);
+      slot.grid_object = placed_[i].object;
     } else if (!b && slot.grid_object) {
-      GridObjectMgr::Instance().BackGridObjectToPool(slot.grid_object);
+      objects.Give(placed_[i]);
       slot.grid_object = nullptr;
     }
   }
@@ -113,13 +128,21 @@ void GridEditorMgr::RefreshLinkTable() {
 }
 
 GridEditor* GridEditorMgr::GetGridEditorFromPool(int32_t grid_x, int32_t grid_y) {
+  return TakeEditor(grid_x, grid_y, GridObjectMgr::Instance().Context());
+}
+
+GridEditor* GridEditorMgr::TakeEditor(int32_t grid_x, int32_t grid_y, const PlaceContext& at) {
   GridEditor* editor = wm::TakeOrMake(grid_editor_pool, editors_made_);
-  editor->Reset(grid_x, grid_y);
+  editor->Place(grid_x, grid_y, at);
   return editor;
 }
 
 void GridEditorMgr::BackGridEditorToPool(GridEditor* grid_editor) {
-  grid_editor->Clear();
+  GiveEditor(grid_editor, GridObjectMgr::Instance());
+}
+
+void GridEditorMgr::GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects) {
+  grid_editor->Park(objects);
   grid_editor_pool.push_back(grid_editor);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "host/worldmap/grid_object.h"
 #include "host/worldmap/resource_rect_info.h"
 
 namespace engine {
@@ -19,7 +20,6 @@ class GameObject;
 
 namespace host {
 
-class GridObject;
 class RectIter;
 
 struct GridDecorateInfo {
@@ -41,6 +41,13 @@ class GridEditor {
   void Clear();
   // Places (true) or gives back (false) the decorations; the slots keep what they show.
   void SetShowGridType(bool b);
+
+ private:
+  friend class GridEditorMgr;
+  void Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at);
+  void Park(GridObjectMgr& objects);
+  // Slot k's object as its pool keeps it (set while grid_decorate_info[k] holds one).
+  std::array<PooledObject, MAX_DECORATE> placed_{};
 };
 
 struct SurfaceShow {
@@ -83,6 +90,9 @@ class GridEditorMgr {
                                     std::array<GridDecorateInfo, GridEditor::MAX_DECORATE>& list);
   GridEditor* GetGridEditorFromPool(int32_t grid_x, int32_t grid_y);
   void BackGridEditorToPool(GridEditor* grid_editor);
+  // The same for a step, with what placing needs taken once.
+  GridEditor* TakeEditor(int32_t grid_x, int32_t grid_y, const PlaceContext& at);
+  void GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects);
   // Shows the surfaces of the rectangle's blocks and gives back the others.
   void ShowSurface(const RectIter& rect);
   SurfaceShow* GetSurfaceFromPool(int32_t grid_x, int32_t grid_y);

@@ -14,29 +14,17 @@
 namespace host {
 
 void GridObject::Reset(int32_t p_grid_x, int32_t p_grid_y, int32_t pos_enum) {
-  grid_x = p_grid_x;
-  grid_y = p_grid_y;
-  const int32_t g = WorldMapMgr::Instance().GridSize();
-  float a = static_cast<float>(wm::Mul32(grid_x, g));
-  float b = static_cast<float>(wm::Mul32(grid_y, g));
-  if (pos_enum == static_cast<int32_t>(GridObjectPos::half)) {
-    a += static_cast<float>(g / 2);
-    b += static_cast<float>(g / 2);
-  } else if (pos_enum >= static_cast<int32_t>(GridObjectPos::quad_0) &&
-             pos_enum <= static_cast<int32_t>(GridObjectPos::quad_3)) {
-    const int k = pos_enum - 2;
-    a += ((k / 2) * 0.5f + 0.25f) * g;
-    b += ((k % 2) * 0.5f + 0.25f) * g;
-  }
-  engine::GameObject* obj = go.GetLive();
-  if (!obj) return;
-  obj->transform().SetParent(&GridObjectMgr::Instance().GridObjectRoot()->transform());
-  obj->transform().SetLocalPosition(engine::Vector3(b, init_pos_y, a));
+  PlacePooled(Self(), p_grid_x, p_grid_y, pos_enum, GridObjectMgr::Instance().Context());
 }
 
 void GridObject::Clear() {
-  if (engine::GameObject* obj = go.GetLive())
-    obj->transform().SetLocalPosition(engine::Vector3(0, init_pos_y, 0));
+  ParkPooled(Self());
+}
+
+PooledObject GridObject::Self() {
+  engine::GameObject* obj = go.Get();
+  return PooledObject{this, obj, obj ? obj->Ticket() : engine::LifeTable::Ticket{}, init_pos_y,
+                      pool_ ? pool_->index_ : 0};
 }
 
 engine::GameObject* GridPrefab::NewGameObject() {
@@ -44,24 +32,32 @@ engine::GameObject* GridPrefab::NewGameObject() {
   return engine::SceneManager::Instance().CreateGameObject("GridObject");
 }
 
+PooledObject GridPrefab::Take(int32_t ab_path_string_id) {
+  if (!grid_object_pool.empty()) {
+    const PooledObject p = grid_object_pool.back();
+    grid_object_pool.pop_back();
+    return p;
+  }
+  GridObjectMgr::Instance().Listed(*this);
+  GridObject& obj = made_.emplace_back();
+  obj.ab_path_string_id = ab_path_string_id;
+  obj.pool_ = this;
+  engine::GameObject* go = NewGameObject();
+  obj.go = go;
+  obj.init_pos_y = go->transform().position().y;
+  return PooledObject{&obj, go, go->Ticket(), obj.init_pos_y, index_};
+}
+
 GridObject* GridPrefab::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t grid_x,
                                               int32_t grid_y, int32_t pos_enum) {
-  const bool fresh = grid_object_pool.empty();
-  GridObject* obj = wm::TakeOrMake(grid_object_pool, made_);
-  if (fresh) {
-    obj->ab_path_string_id = ab_path_string_id;
-    obj->pool_ = this;
-    engine::GameObject* go = NewGameObject();
-    obj->go = go;
-    obj->init_pos_y = go->transform().position().y;
-  }
-  obj->Reset(grid_x, grid_y, pos_enum);
-  return obj;
+  const PooledObject p = Take(ab_path_string_id);
+  PlacePooled(p, grid_x, grid_y, pos_enum, GridObjectMgr::Instance().Context());
+  return p.object;
 }
 
 void GridPrefab::BackGridObjectToPool(GridObject* grid_object) {
   grid_object->Clear();
-  grid_object_pool.push_back(grid_object);
+  grid_object_pool.push_back(GridObjectMgr::Instance().Pooled(*grid_object, *this));
 }
 
 GridObjectMgr& GridObjectMgr::Instance() {
@@ -77,9 +73,8 @@ engine::GameObject* GridObjectMgr::GridObjectRoot() {
   return wm::PersistentRoot(grid_object_root_, "GridObjectRoot");
 }
 
-GridPrefab* GridObjectMgr::PoolOf(int32_t ab_path_string_id) {
+GridPrefab* GridObjectMgr::FindOrMakePool(int32_t ab_path_string_id) {
   const auto slot = static_cast<size_t>(static_cast<uint32_t>(ab_path_string_id));
-  if (slot < pool_by_id_.size() && pool_by_id_[slot]) return pool_by_id_[slot];
   auto it = grid_prefab_pool.find(ab_path_string_id);
   if (it == grid_prefab_pool.end()) {
     const std::string path = GCHelp::Instance().GetString(ab_path_string_id);
@@ -91,6 +86,7 @@ GridPrefab* GridObjectMgr::PoolOf(int32_t ab_path_string_id) {
     it = grid_prefab_pool.try_emplace(ab_path_string_id).first;
     it->second.prefab = prefab;
   }
+  Listed(it->second);
   // Only ids of a string table's size get a slot; others are looked up each time.
   if (slot < (size_t{1} << 20)) {
     if (slot >= pool_by_id_.size()) pool_by_id_.resize(slot + 1, nullptr);
@@ -99,10 +95,26 @@ GridPrefab* GridObjectMgr::PoolOf(int32_t ab_path_string_id) {
   return &it->second;
 }
 
+void GridObjectMgr::Listed(GridPrefab& pool) {
+  if (pool.index_ != GridPrefab::kUnlisted) return;
+  pool.index_ = static_cast<uint32_t>(pools_.size());
+  pools_.push_back(&pool);
+}
+
+PooledObject GridObjectMgr::Pooled(GridObject& object, GridPrefab& pool) {
+  Listed(pool);
+  PooledObject p = object.Self();
+  p.pool = pool.index_;
+  return p;
+}
+
+PlaceContext GridObjectMgr::Context() {
+  return PlaceContext{&GridObjectRoot()->transform(), WorldMapMgr::Instance().GridSize()};
+}
+
 GridObject* GridObjectMgr::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t grid_x,
                                                  int32_t grid_y, int32_t pos_enum) {
-  return PoolOf(ab_path_string_id)
-      ->GetGridObjectFromPool(ab_path_string_id, grid_x, grid_y, pos_enum);
+  return Take(ab_path_string_id, grid_x, grid_y, pos_enum, Context()).object;
 }
 
 void GridObjectMgr::BackGridObjectToPool(GridObject* grid_object) {

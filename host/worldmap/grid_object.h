@@ -8,10 +8,11 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "host/worldmap/int32_math.h"
 
 namespace engine {
-class GameObject;
 class Prefab;
 }  // namespace engine
 
@@ -27,6 +28,37 @@ enum class GridObjectPos : int32_t {
 };
 
 class GridPrefab;
+class GridObject;
+
+// A pooled object as placing and parking it need it, kept by value in the idle stacks and the
+// ground editors' slots: a step then reads neither the object's record nor its pool's. Every
+// field but object is fixed when the object is made.
+struct PooledObject {
+  GridObject* object = nullptr;
+  engine::GameObject* go = nullptr;
+  engine::LifeTable::Ticket ticket;
+  float init_pos_y = 0;
+  uint32_t pool = 0;  // its template pool (GridObjectMgr::PoolAt)
+
+  engine::GameObject* Live() const {
+    return go && engine::LifeTable::Alive(ticket) && !go->IsDestroyed() ? go : nullptr;
+  }
+};
+
+// What placing reads from the managers, taken once per step rather than once per object.
+struct PlaceContext {
+  engine::Transform* root = nullptr;  // the grid object root
+  int32_t grid_size = 0;
+};
+
+// Places p's object on the tile under the root, at its own height.
+inline void PlacePooled(const PooledObject& p, int32_t x, int32_t y, int32_t pos_enum,
+                        const PlaceContext& at);
+// Parks p's object at the root's origin.
+inline void ParkPooled(const PooledObject& p) {
+  if (engine::GameObject* go = p.Live())
+    go->transform().SetLocalPosition(engine::Vector3(0, p.init_pos_y, 0));
+}
 
 class GridObject {
  public:
@@ -46,9 +78,38 @@ class GridObject {
  private:
   friend class GridPrefab;
   friend class GridObjectMgr;
+  // Its record as the pools keep it.
+  PooledObject Self();
   int32_t parm_int_ = 0;
   GridPrefab* pool_ = nullptr;  // the pool that made it
 };
+
+// Where pos_enum puts an object on tile (x, y): a along grid x, b along grid y, scene units.
+inline void TileSpot(int32_t x, int32_t y, int32_t pos_enum, int32_t g, float& a, float& b) {
+  a = static_cast<float>(wm::Mul32(x, g));
+  b = static_cast<float>(wm::Mul32(y, g));
+  if (pos_enum == static_cast<int32_t>(GridObjectPos::half)) {
+    a += static_cast<float>(g / 2);
+    b += static_cast<float>(g / 2);
+  } else if (pos_enum >= static_cast<int32_t>(GridObjectPos::quad_0) &&
+             pos_enum <= static_cast<int32_t>(GridObjectPos::quad_3)) {
+    const int k = pos_enum - 2;
+    a += ((k / 2) * 0.5f + 0.25f) * g;
+    b += ((k % 2) * 0.5f + 0.25f) * g;
+  }
+}
+
+inline void PlacePooled(const PooledObject& p, int32_t x, int32_t y, int32_t pos_enum,
+                        const PlaceContext& at) {
+  p.object->grid_x = x;
+  p.object->grid_y = y;
+  engine::GameObject* go = p.Live();
+  if (!go) return;
+  float a, b;
+  TileSpot(x, y, pos_enum, at.grid_size, a, b);
+  go->transform().SetParent(at.root);
+  go->transform().SetLocalPosition(engine::Vector3(b, p.init_pos_y, a));
+}
 
 // One template's pool; it owns every object made from the template.
 class GridPrefab {
@@ -57,7 +118,8 @@ class GridPrefab {
   GridPrefab(const GridPrefab&) = delete;
   GridPrefab& operator=(const GridPrefab&) = delete;
   engine::WeakRef<engine::Prefab> prefab;
-  std::vector<GridObject*> grid_object_pool;
+  // The idle objects, last given back on top.
+  std::vector<PooledObject> grid_object_pool;
 
   // An instance of the template, or an empty scene object without one.
   engine::GameObject* NewGameObject();
@@ -66,7 +128,13 @@ class GridPrefab {
   void BackGridObjectToPool(GridObject* grid_object);
 
  private:
+  friend class GridObjectMgr;
+  friend class GridObject;
+  static constexpr uint32_t kUnlisted = ~0u;
+  // An idle object, or a new one when none is idle; not placed yet.
+  PooledObject Take(int32_t ab_path_string_id);
   std::deque<GridObject> made_;
+  uint32_t index_ = kUnlisted;  // its place in GridObjectMgr's list of pools
 };
 
 class GridObjectMgr {
@@ -85,9 +153,34 @@ class GridObjectMgr {
                                     int32_t pos_enum);
   void BackGridObjectToPool(GridObject* grid_object);
 
+  // The step's fast path: the context once per step, then objects by value.
+  PlaceContext Context();
+  PooledObject Take(int32_t ab_path_string_id, int32_t grid_x, int32_t grid_y, int32_t pos_enum,
+                    const PlaceContext& at) {
+    PooledObject p = PoolOf(ab_path_string_id)->Take(ab_path_string_id);
+    PlacePooled(p, grid_x, grid_y, pos_enum, at);
+    return p;
+  }
+  void Give(const PooledObject& p) {
+    ParkPooled(p);
+    pools_[p.pool]->grid_object_pool.push_back(p);
+  }
+  GridPrefab* PoolAt(uint32_t index) const { return pools_[index]; }
+
  private:
+  friend class GridPrefab;
   GridObjectMgr();
-  GridPrefab* PoolOf(int32_t ab_path_string_id);
+  GridPrefab* PoolOf(int32_t ab_path_string_id) {
+    const auto slot = static_cast<size_t>(static_cast<uint32_t>(ab_path_string_id));
+    if (slot < pool_by_id_.size() && pool_by_id_[slot]) return pool_by_id_[slot];
+    return FindOrMakePool(ab_path_string_id);
+  }
+  GridPrefab* FindOrMakePool(int32_t ab_path_string_id);
+  // Gives the pool its place in pools_ (pools made outside PoolOf have none yet).
+  void Listed(GridPrefab& pool);
+  // The record an object has in the idle stacks.
+  PooledObject Pooled(GridObject& object, GridPrefab& pool);
+  std::vector<GridPrefab*> pools_;
   engine::WeakRef<engine::GameObject> grid_object_root_;
   // String id -> its entry of grid_prefab_pool, filled on first use (ids are small and dense).
   std::vector<GridPrefab*> pool_by_id_;

@@ -2,6 +2,7 @@
 
 #include "host/frame/gc_io.h"
 #include "host/worldmap/grid_editor_mgr.h"
+#include "host/worldmap/grid_object.h"
 #include "host/worldmap/int32_math.h"
 #include "host/worldmap/rect_diff.h"
 #include "host/worldmap/world_map_mgr.h"
@@ -23,6 +24,7 @@ void ScreenMgr::UpdateScreen() {
                   wm::Add32(world.screen_half_width_grid_cnt, extend_ring_cnt_),
                   wm::Add32(world.screen_half_height_grid_cnt, extend_ring_cnt_));
   GridEditorMgr& editors = GridEditorMgr::Instance();
+  GridObjectMgr& objects = GridObjectMgr::Instance();
   // Leaving tiles first, so that their decorations can go straight to entering ones.
   wm::ForEachNotIn(screen_rect, temp_rect, [&](int32_t x, int32_t y) {
     GridEditor* editor = grid_editor_dict.Take(x, y, world.GridPosToIndex(x, y));
@@ -30,10 +32,11 @@ void ScreenMgr::UpdateScreen() {
       GCIO::Instance().WriteLine("GE_EXC ScreenMgr::UpdateScreen iter screen_rect has error");
       return;
     }
-    editors.BackGridEditorToPool(editor);
+    editors.GiveEditor(editor, objects);
   });
+  const PlaceContext at = objects.Context();
   wm::ForEachNotIn(temp_rect, screen_rect, [&](int32_t x, int32_t y) {
-    GridEditor* editor = editors.GetGridEditorFromPool(x, y);
+    GridEditor* editor = editors.TakeEditor(x, y, at);
     grid_editor_dict.Put(x, y, world.GridPosToIndex(x, y), editor);
   });
   wm::FinishIter(screen_rect);

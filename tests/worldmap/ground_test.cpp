@@ -2,6 +2,7 @@
 // and the ground editors' pools.
 #include <gtest/gtest.h>
 
+#include "engine/core/scene.h"
 #include "host/worldmap/grid_editor_mgr.h"
 #include "host/worldmap/grid_object.h"
 #include "host/worldmap/rect_iter.h"
@@ -204,6 +205,59 @@ TEST_F(GroundTest, ShowSurfaceKeepsTheSurfacesOfBlocksThatStayAndReturnsOnlyTheL
     const engine::Vector3 p = s->go.GetLive()->transform().localPosition();
     EXPECT_EQ(p.x, static_cast<float>(s->index >> 16) * g10);
     EXPECT_EQ(p.z, static_cast<float>(s->index & 0xFFFF) * g10);
+  }
+}
+
+// A decoration's scene object destroyed by a script (at once, or also deleted at the end of the
+// frame), while placed or while idle: its pool still hands the record out and takes it back,
+// the dead object is never moved, and the tile's other quarters are placed as usual.
+TEST_F(GroundTest, DecorationsWhoseSceneObjectsDiedStayInTheirPoolsUntouched) {
+  g.InitSurface(10, "ground");
+  g.RegResourceType(3, 3, 3, 7, 6, false);
+  g.RegResourceType(4, 100, 100, 110, 110, false);
+  LinkAll();
+  auto& scenes = engine::SceneManager::Instance();
+  // Each case kills the plain decoration of another quarter (another template's pool).
+  const struct {
+    int quarter;
+    bool deleted, while_idle;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+  bool killed[4] = {};
+  for (const auto& c : cases) {
+    host::GridEditor* e = g.GetGridEditorFromPool(50, 50);  // plain: value 7 in every quarter
+    host::GridObject* dead = e->grid_decorate_info[c.quarter].grid_object;
+    ASSERT_NE(dead, nullptr);
+    engine::GameObject* go = dead->go.GetLive();
+    if (c.while_idle) g.BackGridEditorToPool(e);
+    scenes.Destroy(go);
+    if (c.deleted) scenes.FlushDestroyed();
+    killed[c.quarter] = true;
+    const engine::Vector3 parked = c.deleted ? engine::Vector3{} : go->transform().localPosition();
+    if (!c.while_idle) g.BackGridEditorToPool(e);
+    for (int x = 60; x < 62; ++x) {
+      host::GridEditor* f = g.GetGridEditorFromPool(x, 50);
+      for (int q = 0; q < 4; ++q) {
+        host::GridObject* o = f->grid_decorate_info[q].grid_object;
+        ASSERT_NE(o, nullptr) << c.quarter << " " << q;
+        EXPECT_EQ(o->grid_x, x);
+        if (q == c.quarter) {
+          EXPECT_EQ(o, dead) << "the idle record on top of its pool";
+        }
+        if (killed[q]) {
+          EXPECT_EQ(o->go.GetLive(), nullptr);
+          continue;
+        }
+        engine::GameObject* live = o->go.GetLive();
+        ASSERT_NE(live, nullptr) << c.quarter << " " << q;
+        const engine::Vector3 p = live->transform().localPosition();
+        EXPECT_FLOAT_EQ(p.z, x * 2 + ((q / 2) * 0.5f + 0.25f) * 2) << c.quarter << " " << q;
+        EXPECT_FLOAT_EQ(p.x, 50 * 2 + ((q % 2) * 0.5f + 0.25f) * 2) << c.quarter << " " << q;
+      }
+      g.BackGridEditorToPool(f);
+    }
+    if (!c.deleted) {
+      EXPECT_EQ(go->transform().localPosition(), parked) << c.quarter;
+    }
   }
 }
 
