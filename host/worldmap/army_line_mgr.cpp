@@ -295,7 +295,7 @@ void ArmyLineMgr::Touch(const ArmyLine& line) {
 namespace {
 // How many lines ahead the per-frame pass asks for a troop: enough to cover a load from
 // memory while the lines in between are moved.
-constexpr size_t kAhead = 8;
+constexpr size_t kAhead = 16;
 }  // namespace
 
 void ArmyLineMgr::UpdateAll() {
