@@ -8,6 +8,7 @@
 namespace engine {
 
 std::atomic<std::atomic<uint32_t>*> LifeTable::chunks_[LifeTable::kMaxChunks];
+std::atomic<uint64_t> LifeTable::releases_{0};
 
 namespace {
 
@@ -52,6 +53,7 @@ void LifeTable::Release(uint32_t slot) {
   std::lock_guard lock(s.mutex);
   chunks_[slot >> kChunkBits].load(std::memory_order_relaxed)[slot & (kChunkSize - 1)].fetch_add(
       1, std::memory_order_relaxed);
+  releases_.fetch_add(1, std::memory_order_release);
   s.free.push_back(slot);
 }
 

@@ -25,6 +25,15 @@ class LifeTable {
     return chunk &&
            chunk[t.slot & (kChunkSize - 1)].load(std::memory_order_relaxed) == t.generation;
   }
+  // How many slots were released so far: while it stays the same, no object was deleted,
+  // and a reference found alive is still alive without reading its entry again.
+  static uint64_t Releases() { return releases_.load(std::memory_order_acquire); }
+  // Starts loading the entry Alive reads, for a pass over many tickets to ask ahead.
+  static void Prefetch(Ticket t) {
+    if (const std::atomic<uint32_t>* chunk =
+            chunks_[t.slot >> kChunkBits].load(std::memory_order_relaxed))
+      __builtin_prefetch(chunk + (t.slot & (kChunkSize - 1)));
+  }
 
  private:
   static constexpr uint32_t kChunkBits = 12;
@@ -32,6 +41,7 @@ class LifeTable {
   static constexpr uint32_t kMaxChunks = 1u << 14;  // 64 million objects at once
   // Chunks are never freed or moved: readers need no lock.
   static std::atomic<std::atomic<uint32_t>*> chunks_[kMaxChunks];
+  static std::atomic<uint64_t> releases_;
 };
 
 class Object {

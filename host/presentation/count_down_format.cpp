@@ -1,6 +1,7 @@
 #include "host/presentation/count_down_format.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "host/frame/gc_io.h"
@@ -9,40 +10,54 @@ namespace host {
 
 namespace {
 
+// Appends v in decimal with at least `digits` digits, zeros after the sign, as printf's
+// "%0*lld" with the sign counted in the width; every countdown writes three of these a
+// second, so without printf's set-up.
+void AppendDecimal(std::string& out, int32_t v, int digits) {
+  std::array<char, 16> buf{};
+  const uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  const size_t n =
+      static_cast<size_t>(std::to_chars(buf.data(), buf.data() + buf.size(), mag).ptr - buf.data());
+  if (v < 0) out += '-';
+  if (static_cast<size_t>(digits) > n) out.append(static_cast<size_t>(digits) - n, '0');
+  out.append(buf.data(), n);
+}
+
 // Appends v with the format specifier; false when it is not one of the supported forms.
 bool AppendValue(std::string& out, int32_t v, std::string_view spec) {
-  std::array<char, 48> buf{};
-  int n = 0;
   if (spec.empty()) {
-    n = std::snprintf(buf.data(), buf.size(), "%d", v);
-  } else if (spec[0] == 'D' || spec[0] == 'd' || spec[0] == 'X' || spec[0] == 'x') {
+    AppendDecimal(out, v, 0);
+    return true;
+  }
+  const char kind = spec[0];
+  if (kind == 'D' || kind == 'd' || kind == 'X' || kind == 'x') {
     int digits = 0;
     for (size_t i = 1; i < spec.size(); ++i) {
       if (spec[i] < '0' || spec[i] > '9' || digits > 9) return false;
       digits = digits * 10 + (spec[i] - '0');
     }
     if (digits > 40) return false;
-    if (spec[0] == 'D' || spec[0] == 'd')
-      n = std::snprintf(buf.data(), buf.size(), "%0*lld", digits + (v < 0 ? 1 : 0),
-                        static_cast<long long>(v));
-    else
-      n = std::snprintf(buf.data(), buf.size(), spec[0] == 'X' ? "%0*X" : "%0*x", digits,
-                        static_cast<uint32_t>(v));
-  } else {
-    int zeros = 0;
-    for (char c : spec) {
-      if (c == '0')
-        ++zeros;
-      else if (c != '#')
-        return false;
+    if (kind == 'D' || kind == 'd') {
+      AppendDecimal(out, v, digits);
+      return true;
     }
-    if (zeros > 40) return false;
-    if (zeros == 0 && v == 0) return true;  // "#" shows nothing for zero
-    n = std::snprintf(buf.data(), buf.size(), "%0*lld", zeros + (v < 0 ? 1 : 0),
-                      static_cast<long long>(v));
+    std::array<char, 48> buf{};
+    const int n = std::snprintf(buf.data(), buf.size(), kind == 'X' ? "%0*X" : "%0*x", digits,
+                                static_cast<uint32_t>(v));
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) return false;
+    out.append(buf.data(), static_cast<size_t>(n));
+    return true;
   }
-  if (n < 0 || static_cast<size_t>(n) >= buf.size()) return false;
-  out.append(buf.data(), static_cast<size_t>(n));
+  int zeros = 0;
+  for (char c : spec) {
+    if (c == '0')
+      ++zeros;
+    else if (c != '#')
+      return false;
+  }
+  if (zeros > 40) return false;
+  if (zeros == 0 && v == 0) return true;  // "#" shows nothing for zero
+  AppendDecimal(out, v, zeros);
   return true;
 }
 

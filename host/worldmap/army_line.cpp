@@ -53,7 +53,9 @@ void ArmyLine::Reset() {
   sin_value = static_cast<float>(std::sin(angle));
   move_speed = distance / duration;
   moving = false;
-  unscaled_time = RealNow();
+  const int32_t now = ServerNow();
+  const float real = RealNow();
+  unscaled_time = real;
   if (!hidden_line) {
     if (!go_line_remain.GetLive() || !go_line_pass.GetLive()) {
       DestroyObject(go_line_remain);
@@ -80,12 +82,13 @@ void ArmyLine::Reset() {
   }
   m.Drive(this);
   is_update = true;
-  OnSyncServerUnixTime();
+  Touched();
+  Sync(now, real);
   if (need_update_line) {
     InitTroop();
-    UpdateTime(true);
+    UpdateTime(true, now);
   }
-  UpdateLine(true);
+  UpdateLine(true, now, real);
   if (m.IsSelectArmyLine(*this)) {
     m.select_army_line_id = army_line_id;
     UpdateSelect(true);
@@ -95,27 +98,40 @@ void ArmyLine::Reset() {
   if (!hidden_target) m.AlterDestination(tx, ty);
 }
 
+void ArmyLine::Touched() {
+  ArmyLineMgr::Instance().Touch(*this);
+}
+
 void ArmyLine::OnSyncServerUnixTime() {
-  UpdateTime(true);
-  UpdateLine(true);
-  UpdateTroop();
+  Touched();
+  Sync(ServerNow(), RealNow());
+}
+
+void ArmyLine::Sync(int32_t now, float real) {
+  UpdateTime(true, now);
+  UpdateLine(true, now, real);
+  UpdateTroop(now, real);
 }
 
 void ArmyLine::Update() {
-  if (!is_update || !need_update_line) return;
-  if (ServerNow() > end_time) {
-    // The arrival second can fall between two interval checks: the troop still ends on
-    // its target.
-    UpdateLine(true);
-    return;
-  }
-  UpdateTime(false);
-  UpdateLine(false);
-  UpdateTroop();
+  Touched();
+  Update(ServerNow(), RealNow());
 }
 
-void ArmyLine::UpdateLine(bool force) {
-  const int32_t now = ServerNow();
+bool ArmyLine::Update(int32_t now, float real) {
+  if (!is_update || !need_update_line) return false;
+  if (now > end_time) {
+    // The arrival second can fall between two interval checks: the troop still ends on
+    // its target.
+    UpdateLine(true, now, real);
+    return false;
+  }
+  UpdateTime(false, now);
+  UpdateLine(false, now, real);
+  return UpdateTroop(now, real);
+}
+
+void ArmyLine::UpdateLine(bool force, int32_t now, float real) {
   if (end_time < now) {
     engine::GameObject* troop = go_troop.GetLive();
     if (troop && move_speed != 0) {
@@ -142,26 +158,29 @@ void ArmyLine::UpdateLine(bool force) {
   if (!troop || !(t == end_time || force)) return;
   pos_section_complete = p;
   troop->transform().SetPosition(p);
-  unscaled_time = RealNow();
+  unscaled_time = real;
   if (t == end_time)
     move_speed = 0;
   else
     move_speed = glm::length(Target() - p) / static_cast<float>(static_cast<int64_t>(end_time) - t);
 }
 
-void ArmyLine::UpdateTroop() {
+TroopGlide ArmyLine::Glide() const {
+  // Never past the target, however late the next resync comes.
+  return TroopGlide{
+      pos_section_complete, cos_value,     sin_value,
+      move_speed,           unscaled_time, glm::length(Target() - pos_section_complete)};
+}
+
+bool ArmyLine::UpdateTroop(int32_t now, float real) {
   engine::GameObject* troop = go_troop.GetLive();
-  if (!troop || ServerNow() < start_time) return;
-  const float now = RealNow();
+  if (!troop || now < start_time) return false;
   if (!moving) {
-    unscaled_time = now;
+    unscaled_time = real;
     moving = true;
   }
-  const engine::Vector3 p = pos_section_complete;
-  // Never past the target, however late the next resync comes.
-  const float left = glm::length(Target() - p);
-  const float s = std::min(move_speed * (now - unscaled_time), left);
-  troop->transform().SetPosition(engine::Vector3(p.x + s * cos_value, p.y, p.z + s * sin_value));
+  troop->transform().SetPosition(Glide().At(real));
+  return true;
 }
 
 void ArmyLine::InitTroop() {
@@ -194,10 +213,9 @@ void ArmyLine::InitTroop() {
   }
 }
 
-void ArmyLine::UpdateTime(bool force) {
+void ArmyLine::UpdateTime(bool force, int32_t now) {
   // The second is checked first: the label's liveness lives in another allocation, a
   // cache miss per line and frame.
-  const int32_t now = ServerNow();
   if (!force && now == time_update_time) return;
   if (!go_ui.GetLive() || hidden_all) return;
   time_update_time = now;
@@ -219,6 +237,7 @@ void ArmyLine::UpdateTime(bool force) {
 }
 
 void ArmyLine::ShowArmyBattle() {
+  Touched();
   if (show_battle_id == 0 || go_battle.GetLive()) return;
   hidden_all = true;
   ClearArmyLine();
@@ -231,6 +250,7 @@ void ArmyLine::ShowArmyBattle() {
 }
 
 void ArmyLine::UpdateSelect(bool is_select) {
+  Touched();
   if (hidden_all) return;
   ArmyLineMgr& m = ArmyLineMgr::Instance();
   engine::GameObject* troop = go_troop.GetLive();
@@ -255,11 +275,13 @@ void ArmyLine::UpdateSelect(bool is_select) {
 }
 
 void ArmyLine::SetHiddenArmyline() {
+  Touched();
   for (auto* slot : {&go_line_pass, &go_line_remain, &go_ui})
     if (engine::GameObject* go = slot->GetLive()) go->SetActive(false);
 }
 
 void ArmyLine::ClearArmyLine() {
+  Touched();
   DestroyObject(go_line_pass);
   DestroyObject(go_line_remain);
   DestroyObject(go_select);

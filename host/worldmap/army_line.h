@@ -2,6 +2,7 @@
 // server-time resyncs, its countdown label, selection marker and the battle effect at the end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/object.h"
@@ -19,6 +20,19 @@ class Controller;
 }  // namespace engine
 
 namespace host {
+
+// A troop's glide between two full updates of its line: from the last section point along
+// the march at a speed, never past the target. The frames of one server second repeat it
+// with the real time alone.
+struct TroopGlide {
+  engine::Vector3 from{0};
+  float cos_value = 0, sin_value = 0;
+  float speed = 0, anchor = 0, left = 0;
+  engine::Vector3 At(float real) const {
+    const float s = std::min(speed * (real - anchor), left);
+    return engine::Vector3(from.x + s * cos_value, from.y, from.z + s * sin_value);
+  }
+};
 
 class ArmyLine {
  public:
@@ -64,6 +78,10 @@ class ArmyLine {
   void Clear();
   void ClearArmyLine();
   void Update();
+  // The frame's update at a server second and real time read once for all lines; true when
+  // it ended in the troop's glide, which Glide() then describes.
+  bool Update(int32_t now, float real);
+  TroopGlide Glide() const;
   void OnSyncServerUnixTime();
   void UpdateSelect(bool is_select);
   void ShowArmyBattle();
@@ -73,10 +91,13 @@ class ArmyLine {
   int32_t driven_index = -1;
 
  private:
-  void UpdateLine(bool force);
-  void UpdateTroop();
+  void Sync(int32_t now, float real);
+  void UpdateLine(bool force, int32_t now, float real);
+  bool UpdateTroop(int32_t now, float real);
   void InitTroop();
-  void UpdateTime(bool force);
+  void UpdateTime(bool force, int32_t now);
+  // The line changed outside the manager's per-frame pass: its next frame runs in full.
+  void Touched();
   engine::Vector3 Target() const { return engine::Vector3(to_x, 0, to_z); }
 };
 

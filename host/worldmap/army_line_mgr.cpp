@@ -5,6 +5,7 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/ui/display_settings.h"
 #include "engine/ui/ui_panel.h"
 #include "host/assets/gc_prefab.h"
@@ -275,34 +276,99 @@ void ArmyLineMgr::SetLayer(engine::Transform& t, int32_t layer) {
 void ArmyLineMgr::Drive(ArmyLine* line) {
   if (line->driven_index >= 0) return;
   line->driven_index = static_cast<int32_t>(driven_.size());
-  driven_.push_back(line);
+  driven_.emplace_back().line = line;
 }
 
 void ArmyLineMgr::Undrive(ArmyLine* line) {
   const int32_t i = line->driven_index;
   if (i < 0) return;
-  ArmyLine* last = driven_.back();
-  driven_[static_cast<size_t>(i)] = last;
-  last->driven_index = i;
+  driven_[static_cast<size_t>(i)] = driven_.back();
+  driven_[static_cast<size_t>(i)].line->driven_index = i;
   driven_.pop_back();
   line->driven_index = -1;
 }
 
+void ArmyLineMgr::Touch(const ArmyLine& line) {
+  if (line.driven_index >= 0) driven_[static_cast<size_t>(line.driven_index)].fresh = false;
+}
+
+namespace {
+// How many lines ahead the per-frame pass asks for a troop: enough to cover a load from
+// memory while the lines in between are moved.
+constexpr size_t kAhead = 16;
+}  // namespace
+
 void ArmyLineMgr::UpdateAll() {
+  // The server second and the real time are read once for all lines.
+  const int32_t now = GCTime::Instance().ServerUnixTime();
+  const float real = static_cast<float>(engine::Time::RealtimeSinceStartup());
+  // Nothing in the pass moves the root: its inverse is read once, not per troop.
+  engine::Transform& root = ArmyLineRoot()->transform();
+  const engine::Matrix4 to_root = root.WorldToLocalMatrix();
+  // Every troop the last pass found alive is still there while no object was deleted since
+  // it began: its liveness entry, a cache miss per troop, is read only after a deletion.
+  const uint64_t released = engine::LifeTable::Releases();
+  const bool none_deleted = released == released_seen_;
+  released_seen_ = released;
   // One line's error is logged and the others still move. Lines that leave the drive
   // during the pass are swapped out; the index only advances past lines still in place.
   for (size_t i = 0; i < driven_.size(); ++i) {
-    ArmyLine* line = driven_[i];
-    Guard([line] { line->Update(); });
-    if (i < driven_.size() && driven_[i] != line) --i;
+    // A troop's liveness entry and object are far from the array: they are asked for a few
+    // lines ahead.
+    if (i + kAhead < driven_.size()) {
+      const Driven& next = driven_[i + kAhead];
+      if (next.glides) {
+        if (!none_deleted) engine::LifeTable::Prefetch(next.troop_ticket);
+        __builtin_prefetch(next.troop);
+        __builtin_prefetch(&next.troop->transform());
+      }
+    }
+    Driven& d = driven_[i];
+    if (d.fresh && d.second == now) {
+      // Between two full updates in one second only the glide moves on.
+      if (!d.glides) continue;
+      if (!(none_deleted && engine::LifeTable::Releases() == released) &&
+          !engine::LifeTable::Alive(d.troop_ticket)) {
+        d.glides = false;  // deleted: the pointer is never read again
+        continue;
+      }
+      if (d.troop->IsDestroyed()) continue;
+      engine::Transform& t = d.troop->transform();
+      const engine::Vector3 at = d.glide.At(real);
+      if (t.parent() == &root)
+        t.SetLocalPosition(engine::Vector3(to_root * engine::Vector4(at, 1)));
+      else
+        t.SetPosition(at);
+      continue;
+    }
+    ArmyLine* line = d.line;
+    bool done = false, glides = false;
+    Guard([&] {
+      glides = line->Update(now, real);
+      done = true;
+    });
+    if (i < driven_.size() && driven_[i].line != line) {
+      --i;
+      continue;
+    }
+    if (line->driven_index < 0) continue;
+    // A failed update runs again next frame, as every frame before.
+    Driven& e = driven_[static_cast<size_t>(line->driven_index)];
+    e.fresh = done;
+    e.second = now;
+    e.glides = glides;
+    if (!glides) continue;
+    e.glide = line->Glide();
+    e.troop = line->go_troop.GetLive();
+    e.troop_ticket = e.troop->Ticket();
   }
 }
 
 void ArmyLineMgr::SyncAll() {
   for (size_t i = 0; i < driven_.size(); ++i) {
-    ArmyLine* line = driven_[i];
+    ArmyLine* line = driven_[i].line;
     Guard([line] { line->OnSyncServerUnixTime(); });
-    if (i < driven_.size() && driven_[i] != line) --i;
+    if (i < driven_.size() && driven_[i].line != line) --i;
   }
 }
 

@@ -90,15 +90,30 @@ class ArmyLineMgr {
   size_t DrivenCount() const { return driven_.size(); }
   void UpdateAll();
   void SyncAll();
+  // The line changed outside the per-frame pass: its next frame runs its update in full.
+  void Touch(const ArmyLine& line);
 
  private:
   ArmyLineMgr();
   engine::GameObject* Instantiate(const std::map<int32_t, engine::WeakRef<engine::Prefab>>& from,
                                   int32_t index);
   engine::WeakRef<engine::GameObject> root_;
-  // Lines side by side in blocks (stable addresses): the per-frame pass walks them in order.
+  // Lines side by side in blocks (stable addresses).
   std::deque<ArmyLine> made_;
-  std::vector<ArmyLine*> driven_;
+  // What the per-frame pass reads of each driven line, one cache line each in one array: a
+  // line's full update runs once a server second (or after it changed) and the frames in
+  // between only repeat its troop's glide.
+  struct Driven {
+    ArmyLine* line = nullptr;
+    engine::GameObject* troop = nullptr;
+    engine::LifeTable::Ticket troop_ticket;
+    TroopGlide glide;
+    int32_t second = 0;   // the server second of the last full update
+    bool fresh = false;   // the full update ran and nothing changed the line since
+    bool glides = false;  // that update ended in the troop's glide
+  };
+  std::vector<Driven> driven_;
+  uint64_t released_seen_ = 0;  // the engine's count of deleted objects when the last pass began
 };
 
 }  // namespace host

@@ -94,27 +94,37 @@ void BindGridUI(py::module_& m) {
 
 void BindArmyLine(py::module_& m) {
   py::class_<ArmyLine> l(m, "ArmyLine");
-  l.def_readwrite("fx", &ArmyLine::fx)
-      .def_readwrite("fy", &ArmyLine::fy)
-      .def_readwrite("tx", &ArmyLine::tx)
-      .def_readwrite("ty", &ArmyLine::ty)
-      .def_readwrite("start_time", &ArmyLine::start_time)
-      .def_readwrite("end_time", &ArmyLine::end_time)
-      .def_readwrite("need_update_line", &ArmyLine::need_update_line)
-      .def_readwrite("role_id", &ArmyLine::role_id)
-      .def_readwrite("color_index", &ArmyLine::color_index)
-      .def_readwrite("troop_index", &ArmyLine::troop_index)
-      .def_readwrite("show_battle_id", &ArmyLine::show_battle_id)
-      .def_readwrite("hidden_line", &ArmyLine::hidden_line)
-      .def_readwrite("hidden_target", &ArmyLine::hidden_target)
-      .def_readwrite("hidden_troop", &ArmyLine::hidden_troop)
-      .def_readwrite("hidden_all", &ArmyLine::hidden_all)
-      .def_readwrite("can_select", &ArmyLine::can_select)
-      .def("Reset", &ArmyLine::Reset, "Builds the line from its fields and starts it.")
+  // A field set from a script makes the line's next frame run its update in full.
+  const auto field = [&l]<class V>(const char* name, V ArmyLine::*f) {
+    l.def_property(
+        name, [f](const ArmyLine& a) { return a.*f; },
+        [f](ArmyLine& a, V v) {
+          a.*f = v;
+          ArmyLineMgr::Instance().Touch(a);
+        });
+  };
+  field("fx", &ArmyLine::fx);
+  field("fy", &ArmyLine::fy);
+  field("tx", &ArmyLine::tx);
+  field("ty", &ArmyLine::ty);
+  field("start_time", &ArmyLine::start_time);
+  field("end_time", &ArmyLine::end_time);
+  field("need_update_line", &ArmyLine::need_update_line);
+  field("role_id", &ArmyLine::role_id);
+  field("color_index", &ArmyLine::color_index);
+  field("troop_index", &ArmyLine::troop_index);
+  field("show_battle_id", &ArmyLine::show_battle_id);
+  field("hidden_line", &ArmyLine::hidden_line);
+  field("hidden_target", &ArmyLine::hidden_target);
+  field("hidden_troop", &ArmyLine::hidden_troop);
+  field("hidden_all", &ArmyLine::hidden_all);
+  field("can_select", &ArmyLine::can_select);
+  l.def("Reset", &ArmyLine::Reset, "Builds the line from its fields and starts it.")
       .def("Clear", &ArmyLine::Clear, "Destroys the parts and stops the line.")
       .def("ClearArmyLine", &ArmyLine::ClearArmyLine,
            "Destroys the line parts, troop, marker and label.")
-      .def("Update", &ArmyLine::Update, "Moves the line for this frame.")
+      .def("Update", static_cast<void (ArmyLine::*)()>(&ArmyLine::Update),
+           "Moves the line for this frame.")
       .def("OnSyncServerUnixTime", &ArmyLine::OnSyncServerUnixTime,
            "Re-anchors the line on the server time.")
       .def("UpdateSelect", &ArmyLine::UpdateSelect, "Shows the line selected or not.")

@@ -34,6 +34,30 @@ TEST_F(CountDownFormatTest, FormatsItemsAlignmentAndBraces) {
   EXPECT_EQ(LogCount("GE_EXC bad count down format({0:D2}:{1:D2}:{2:D2})"), 0);
 }
 
+TEST_F(CountDownFormatTest, NegativeAndExtremeValuesPadAfterTheSign) {
+  struct Case {
+    const char* fmt;
+    int32_t value;
+    const char* out;
+  } const cases[] = {
+      {"{0:D3}", -5, "-005"},
+      {"{0}", -5, "-5"},
+      {"{0:00}", -7, "-07"},
+      {"{0:D2}", 0, "00"},
+      {"{0:D}", 0, "0"},
+      {"{0:D1}", -2147483647 - 1, "-2147483648"},
+      {"{0:D12}", 2147483647, "002147483647"},
+      {"{0,5:D2}", -3, "  -03"},
+      {"{0:x4}", -1, "ffffffff"},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    const std::array<int32_t, 1> args{c.value};
+    EXPECT_TRUE(host::FormatCountDown(out, c.fmt, args)) << c.fmt;
+    EXPECT_EQ(out, c.out) << c.fmt << " of " << c.value;
+  }
+}
+
 TEST_F(CountDownFormatTest, BadFormatsGiveTheirTextAndWarnOnce) {
   const char* bad[] = {"{3}", "{0", "0}", "{a}", "{0:Q}", "{0,x}", "{}", "{0:D99}"};
   std::string out;

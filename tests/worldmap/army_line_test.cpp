@@ -3,9 +3,11 @@
 // battle effect, shared destination markers, selection and removal.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/render/line_renderer.h"
 #include "engine/ui/ui_kinds.h"
 #include "engine/ui/ui_panel.h"
@@ -126,6 +128,75 @@ TEST_F(ArmyLineTest, LineAddedAfterArrivalStaysOnItsTargetThroughResyncs) {
   host::GCTime::Instance().SetServerUnixTime(kNow + 3);
   Frames(1);
   ExpectNear(Troop(l), Vector3(9, 0, 7));
+}
+
+TEST_F(ArmyLineTest, TroopMovesOnEveryFrameBetweenTwoSeconds) {
+  // 0.4 units a second along (0.8, 0, 0.6): 6.4 thousandths a 16 ms frame.
+  ArmyLine* l = Line(1, 0, 0, 3, 4, 0, 25);
+  Seconds(2);
+  const int32_t second = host::GCTime::Instance().ServerUnixTime();
+  const Vector3 at = Troop(l);
+  for (int n = 1; n <= 20; ++n) {
+    Frames(1);
+    ASSERT_EQ(host::GCTime::Instance().ServerUnixTime(), second);
+    ExpectNear(Troop(l), at + 0.4f * 0.016f * static_cast<float>(n) * Vector3(0.8f, 0, 0.6f));
+  }
+  m.Remove(1);
+}
+
+TEST_F(ArmyLineTest, WhatChangesBetweenTwoSecondsCountsOnTheNextFrame) {
+  // Each change comes just after a second began; one frame later the troop is where the
+  // glide puts it (or stays, when the line stopped), whatever the change did to its parents.
+  const Vector3 dir(0.8f, 0, 0.6f);
+  struct Case {
+    const char* what;
+    std::function<void(ArmyLine*)> change;
+    bool moves;
+  } const cases[] = {
+      {"a line that stops",
+       [&](ArmyLine* l) {
+         l->need_update_line = false;
+         m.Touch(*l);
+       },
+       false},
+      {"a troop moved under another parent",
+       [](ArmyLine* l) {
+         engine::GameObject* other = engine::SceneManager::Instance().CreateGameObject("other");
+         other->transform().SetPosition(Vector3(100, 0, -50));
+         other->transform().SetLocalEulerAngles(Vector3(0, 90, 0));
+         l->TroopGameObject()->transform().SetParent(&other->transform());
+       },
+       true},
+      {"the lines' root moved",
+       [&](ArmyLine*) { m.ArmyLineRoot()->transform().SetPosition(Vector3(7, 0, 3)); }, true},
+  };
+  int64_t id = 0;
+  for (const Case& c : cases) {
+    ArmyLine* l = Line(++id, 0, 0, 3, 4, 0, 25);
+    Seconds(2);
+    Frames(3);
+    const Vector3 at = Troop(l);
+    c.change(l);
+    Frames(1);
+    const Vector3 want = c.moves ? at + 0.4f * 0.016f * dir : at;
+    EXPECT_LT(glm::length(Troop(l) - want), 1e-3f) << c.what;
+    m.ArmyLineRoot()->transform().SetPosition(Vector3(0));
+    m.Remove(id);
+  }
+}
+
+TEST_F(ArmyLineTest, TroopDestroyedBetweenTwoSecondsIsLeftAlone) {
+  ArmyLine* gone = Line(1, 0, 0, 3, 4, 0, 25);
+  ArmyLine* kept = Line(2, 0, 0, 3, 4, 0, 25);
+  Seconds(1);
+  engine::SceneManager::Instance().Destroy(gone->TroopGameObject());
+  Frames(3);  // deleted at the end of the first
+  EXPECT_EQ(gone->TroopGameObject(), nullptr);
+  const Vector3 at = Troop(kept);
+  Frames(1);
+  ExpectNear(Troop(kept), at + 0.4f * 0.016f * Vector3(0.8f, 0, 0.6f));
+  m.Remove(1);
+  m.Remove(2);
 }
 
 TEST_F(ArmyLineTest, LateResyncWithinTheMarchClampsTheGlide) {

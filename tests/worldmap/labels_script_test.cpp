@@ -2,8 +2,13 @@
 // line added, reset, counted down and removed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/prefab.h"
 #include "engine/ui/ui_package.h"
 #include "host/frame/gc_help.h"
+#include "host/frame/gc_time.h"
+#include "host/worldmap/army_line_mgr.h"
 #include "tests/script/python_fixture.h"
 
 namespace {
@@ -43,6 +48,41 @@ TEST_F(LabelsScript, ScriptsPlaceLabelsAndRunAMarchLine) {
   EXPECT_EQ(Eval<long long>("same"), 7);
   EXPECT_TRUE(Eval<bool>("gone is None"));
   EXPECT_TRUE(Eval<bool>("Host.UIMake.BezierPoints().obj_turn_fl([1, '2.5'])[1] == 2.5"));
+}
+
+TEST_F(LabelsScript, AFieldSetBetweenTwoSecondsCountsOnTheNextFrame) {
+  StartPython();
+  engine::Prefab troop("troop", nlohmann::json::parse(R"({"name": "troop"})"));
+  host::ArmyLineMgr::Instance().troop_prefab[0] = &troop;
+  host::GCTime::Instance().Start();  // on the player's manual clock
+  Run("Host.GCTime.Instance.ServerUnixTime = 5000\n"
+      "Host.WorldMapMgr.Instance.Init(100, 10)\n"
+      "line = Host.ArmyLineMgr.Instance.Add(9)\n"
+      "line.tx, line.ty = 30, 40\n"
+      "line.start_time, line.end_time = 5000, 5100\n"
+      "line.need_update_line = True\n"
+      "line.Reset()\n");
+  // A frame of the player and of the host's clock; the server second is reached within 100.
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      Tick();
+    }
+  };
+  host::GCTime& t = host::GCTime::Instance();
+  const int32_t second = t.ServerUnixTime();
+  for (int i = 0; i < 100 && t.ServerUnixTime() == second; ++i) frames(1);
+  ASSERT_NE(t.ServerUnixTime(), second);
+  frames(2);
+  const auto x = [&] { return Eval<double>("line.TroopGameObject.transform.position.x"); };
+  const double before = x();
+  frames(1);
+  const double moved = x();
+  EXPECT_GT(moved, before) << "the troop glides on every frame";
+  Run("line.need_update_line = False");
+  frames(3);
+  EXPECT_EQ(x(), moved) << "a line stopped by its script stops on the next frame";
+  Run("Host.ArmyLineMgr.Instance.Remove(9)");
 }
 
 }  // namespace
