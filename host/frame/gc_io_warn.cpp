@@ -115,7 +115,11 @@ std::optional<GCIO::PendingReport> GCIO::SendWarnLocked() {
   for (const std::string& piece : warn_string_list) text += piece;
   warn_string_list.clear();
   // In parentheses, so that the count leaves the digest alone.
-  if (warn_dropped_cnt > 0) text += "(" + std::to_string(warn_dropped_cnt) + " pieces dropped)";
+  if (warn_dropped_cnt > 0) {
+    text += '(';
+    text += std::to_string(warn_dropped_cnt);
+    text += " pieces dropped)";
+  }
   warn_dropped_cnt = 0;
   if (!warn_md_set.insert(WarnDigest(text)).second) return std::nullopt;
   PendingReport report;
