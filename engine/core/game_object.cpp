@@ -3,8 +3,30 @@
 #include <algorithm>
 
 #include "engine/core/scene.h"
+#include "engine/core/slot_arena.h"
 
 namespace engine {
+
+namespace {
+SlotArena& Arena() {
+  static SlotArena* arena = new SlotArena(sizeof(GameObject));
+  return *arena;
+}
+}  // namespace
+
+void* GameObject::operator new(size_t size) {
+  // Under a memory checker every object stays its own allocation, so that a use after
+  // deletion is caught rather than landing in a reused slot.
+  if (SlotArena::kPlainHeap || size > Arena().slot_size()) return ::operator new(size);
+  return Arena().Take();
+}
+
+void GameObject::operator delete(void* p, size_t size) noexcept {
+  if (SlotArena::kPlainHeap || size > Arena().slot_size())
+    ::operator delete(p);
+  else
+    Arena().Give(p);
+}
 
 Transform& Component::transform() const {
   return owner_->transform();

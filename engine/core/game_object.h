@@ -135,6 +135,11 @@ class GameObject : public Object {
   // Delivers a message by name to every component; false when none handled it.
   bool SendMessage(const std::string& method, const std::string& arg = {});
 
+  // Scene objects share one arena of cache-line-aligned slots: what re-placing an object
+  // touches is then one line, and a pass over thousands of them touches few pages.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
+
  private:
   friend class SceneManager;
   friend class Transform;

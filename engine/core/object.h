@@ -46,14 +46,13 @@ class LifeTable {
 
 class Object {
  public:
-  Object() : ticket_(LifeTable::Acquire()), life_(std::make_shared<char>(0)) {}
+  Object() : ticket_(LifeTable::Acquire()) {}
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() { LifeTable::Release(ticket_.slot); }
 
   // True from the Destroy call on; the object itself is deleted at the end of the frame.
   bool IsDestroyed() const { return destroyed_; }
-  std::weak_ptr<const void> LifeToken() const { return life_; }
   LifeTable::Ticket Ticket() const { return ticket_; }
 
  protected:
@@ -61,9 +60,9 @@ class Object {
   bool destroyed_ = false;
 
  private:
-  // The ticket beside the destroyed flag; the token (read rarely) after them.
+  // The ticket beside the destroyed flag; nothing else, so that a scene object's own fields
+  // that re-placing it touches share the first cache line with them.
   LifeTable::Ticket ticket_;
-  std::shared_ptr<char> life_;
 };
 
 template <class T>

@@ -57,7 +57,7 @@ class TouchHandlerRef {
     if (!component) return r;
     r.handler_ = component;
     r.object_ = component;
-    r.life_ = component->LifeToken();
+    r.ticket_ = component->Ticket();
     return r;
   }
   // A receiver kept alive by the reference itself; it tells through Alive() when what it
@@ -72,7 +72,7 @@ class TouchHandlerRef {
   // The live receiver, or null.
   TouchHandler* Get() const {
     if (!handler_) return nullptr;
-    if (object_ && (life_.expired() || object_->IsDestroyed())) return nullptr;
+    if (object_ && (!engine::LifeTable::Alive(ticket_) || object_->IsDestroyed())) return nullptr;
     return handler_->Alive() ? handler_ : nullptr;
   }
   const void* Identity() const {
@@ -87,7 +87,7 @@ class TouchHandlerRef {
  private:
   TouchHandler* handler_ = nullptr;
   const engine::Object* object_ = nullptr;
-  std::weak_ptr<const void> life_;
+  engine::LifeTable::Ticket ticket_;
   std::shared_ptr<TouchHandler> owned_;
 };
 

@@ -55,7 +55,12 @@ class GCHiddenRule {
   std::string GetWindowsMachineInfoHostPort() const;
   std::string GetWindowsMachineInfoURL() const { return "/Web/" + GameKey() + "_machine_info.bin"; }
   std::string GetLinuxMachineInfoHostPort() const;
-  std::string GetLinuxMachineInfoURL() const { return "/" + GameKey() + "_machine_info.bin"; }
+  std::string GetLinuxMachineInfoURL() const {
+    // Appended, not prefixed: GCC's optimiser misreads a one-character prefix inserted into a
+    // temporary as an overlapping copy.
+    std::string url = "/";
+    return url.append(GameKey()).append("_machine_info.bin");
+  }
 
   // Device.
   std::string GetDeviceBrand();

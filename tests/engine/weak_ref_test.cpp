@@ -12,11 +12,17 @@ namespace {
 
 struct Thing : engine::Object {};
 
+// Deletes out of the optimiser's sight: it would flag the reference's (deliberate) look at a
+// deleted object's address as a use after free.
+[[gnu::noinline]] void Delete(std::unique_ptr<Thing>& p) {
+  p.reset();
+}
+
 TEST(WeakRefTest, ADeletedObjectStaysNullWhenANewObjectReusesItsPlace) {
   auto first = std::make_unique<Thing>();
   engine::WeakRef<Thing> old_ref(first.get());
   const uint32_t slot = first->Ticket().slot;
-  first.reset();
+  Delete(first);
   EXPECT_FALSE(old_ref);
   // The next objects are handed the freed place; the old reference must not come back.
   std::vector<std::unique_ptr<Thing>> later;
