@@ -23,23 +23,29 @@ void GridEditor::Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& a
   const int32_t n =
       GridEditorMgr::Instance().GetGridDecorateOfStringID(grid_x, grid_y, grid_decorate_info);
   GridObjectMgr& objects = GridObjectMgr::Instance();
+  // The n slots are quarters 0..n-1 (position kinds 2..5).
+  const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
+  const float b = static_cast<float>(wm::Mul32(grid_y, at.grid_size));
   for (int32_t i = 0; i < n; ++i) {
     GridDecorateInfo& slot = grid_decorate_info[i];
-    placed_[i] =
-        objects.Take(slot.grid_decorate_string_id, grid_x, grid_y, slot.grid_decorate_pos_enum, at);
+    placed_[i] = objects.TakeQuarter(slot.grid_decorate_string_id, grid_x, grid_y, i, a, b, at);
     slot.grid_object = placed_[i].object;
   }
 }
 
 void GridEditor::Clear() {
-  Park(GridObjectMgr::Instance());
+  Park<false>(GridObjectMgr::Instance());
 }
 
+template <bool kInStep>
 void GridEditor::Park(GridObjectMgr& objects) {
   for (size_t i = 0; i < grid_decorate_info.size(); ++i) {
     GridDecorateInfo& slot = grid_decorate_info[i];
     if (!slot.grid_object) continue;
-    objects.Give(placed_[i]);
+    if constexpr (kInStep)
+      objects.GiveInStep(placed_[i]);
+    else
+      objects.Give(placed_[i]);
     slot = GridDecorateInfo{};
   }
 }
@@ -142,7 +148,12 @@ void GridEditorMgr::BackGridEditorToPool(GridEditor* grid_editor) {
 }
 
 void GridEditorMgr::GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects) {
-  grid_editor->Park(objects);
+  grid_editor->Park<false>(objects);
+  grid_editor_pool.push_back(grid_editor);
+}
+
+void GridEditorMgr::GiveEditorInStep(GridEditor* grid_editor, GridObjectMgr& objects) {
+  grid_editor->Park<true>(objects);
   grid_editor_pool.push_back(grid_editor);
 }
 

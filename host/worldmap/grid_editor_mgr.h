@@ -45,6 +45,8 @@ class GridEditor {
  private:
   friend class GridEditorMgr;
   void Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at);
+  // In a step (GridObjectMgr::BeginStep .. EndStep) the objects go back unparked.
+  template <bool kInStep>
   void Park(GridObjectMgr& objects);
   // Slot k's object as its pool keeps it (set while grid_decorate_info[k] holds one).
   std::array<PooledObject, MAX_DECORATE> placed_{};
@@ -93,6 +95,7 @@ class GridEditorMgr {
   // The same for a step, with what placing needs taken once.
   GridEditor* TakeEditor(int32_t grid_x, int32_t grid_y, const PlaceContext& at);
   void GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects);
+  void GiveEditorInStep(GridEditor* grid_editor, GridObjectMgr& objects);
   // Shows the surfaces of the rectangle's blocks and gives back the others.
   void ShowSurface(const RectIter& rect);
   SurfaceShow* GetSurfaceFromPool(int32_t grid_x, int32_t grid_y);
