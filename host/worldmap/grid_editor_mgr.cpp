@@ -20,8 +20,11 @@ void GridEditor::Reset(int32_t p_grid_x, int32_t p_grid_y) {
 void GridEditor::Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at) {
   grid_x = p_grid_x;
   grid_y = p_grid_y;
-  const int32_t n =
-      GridEditorMgr::Instance().GetGridDecorateOfStringID(grid_x, grid_y, grid_decorate_info);
+  TakeQuarters(
+      GridEditorMgr::Instance().GetGridDecorateOfStringID(grid_x, grid_y, grid_decorate_info), at);
+}
+
+void GridEditor::TakeQuarters(int32_t n, const PlaceContext& at) {
   GridObjectMgr& objects = GridObjectMgr::Instance();
   // The n slots are quarters 0..n-1 (position kinds 2..5).
   const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
@@ -30,6 +33,43 @@ void GridEditor::Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& a
     GridDecorateInfo& slot = grid_decorate_info[i];
     placed_[i] = objects.TakeQuarter(slot.grid_decorate_string_id, grid_x, grid_y, i, a, b, at);
     slot.grid_object = placed_[i].object;
+  }
+}
+
+bool GridEditor::Keeps(const DecorateList& list, int32_t n, const GridObjectMgr& objects) const {
+  if (grid_decorate_info[4].grid_object) return false;
+  if (n == 0) {
+    for (int k = 0; k < 4; ++k)
+      if (grid_decorate_info[k].grid_object) return false;
+    return true;
+  }
+  // Each quarter's record on top of its own template's pool; with four different pools the
+  // pops of the entering tile return exactly these records to the same quarters.
+  const GridPrefab* pool[4];
+  for (int k = 0; k < 4; ++k) {
+    pool[k] = objects.ExistingPool(list[k].grid_decorate_string_id);
+    if (!grid_decorate_info[k].grid_object || !pool[k] ||
+        pool[k] != objects.PoolAt(placed_[k].pool))
+      return false;
+  }
+  return pool[0] != pool[1] && pool[0] != pool[2] && pool[0] != pool[3] && pool[1] != pool[2] &&
+         pool[1] != pool[3] && pool[2] != pool[3];
+}
+
+void GridEditor::Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList& list, int32_t n,
+                         const PlaceContext& at) {
+  grid_x = p_grid_x;
+  grid_y = p_grid_y;
+  for (size_t k = 0; k < grid_decorate_info.size(); ++k) {
+    grid_decorate_info[k].grid_decorate_string_id = list[k].grid_decorate_string_id;
+    grid_decorate_info[k].grid_decorate_pos_enum = list[k].grid_decorate_pos_enum;
+  }
+  const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
+  const float b = static_cast<float>(wm::Mul32(grid_y, at.grid_size));
+  for (int32_t k = 0; k < n; ++k) {
+    float da, db;
+    QuarterOffset(k, at.grid_size, da, db);
+    PlacePooledAt(placed_[k], grid_x, grid_y, a + da, b + db, at);
   }
 }
 
@@ -152,9 +192,40 @@ void GridEditorMgr::GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects) 
   grid_editor_pool.push_back(grid_editor);
 }
 
-void GridEditorMgr::GiveEditorInStep(GridEditor* grid_editor, GridObjectMgr& objects) {
-  grid_editor->Park<true>(objects);
+void GridEditorMgr::GiveEditorInStep(GridEditor* grid_editor) {
   grid_editor_pool.push_back(grid_editor);
+  ++pending_;
+}
+
+GridEditor* GridEditorMgr::TakeEditorInStep(int32_t grid_x, int32_t grid_y, const PlaceContext& at,
+                                            GridObjectMgr& objects) {
+  GridEditor* editor = wm::TakeOrMake(grid_editor_pool, editors_made_);
+  // The slots as giving the editor back would have left them, then the tile's decorations.
+  GridEditor::DecorateList list = editor->grid_decorate_info;
+  for (GridDecorateInfo& slot : list)
+    if (slot.grid_object) slot = GridDecorateInfo{};
+  const int32_t n = GetGridDecorateOfStringID(grid_x, grid_y, list);
+  if (pending_ > 0) {
+    --pending_;
+    if (editor->Keeps(list, n, objects)) {
+      editor->Replace(grid_x, grid_y, list, n, at);
+      return editor;
+    }
+    GiveBackPending(objects);
+    editor->Park<true>(objects);  // it left after the others
+  }
+  editor->grid_x = grid_x;
+  editor->grid_y = grid_y;
+  editor->grid_decorate_info = list;
+  editor->TakeQuarters(n, at);
+  return editor;
+}
+
+void GridEditorMgr::GiveBackPending(GridObjectMgr& objects) {
+  // In the order they left: the idle stack's top pending_ entries, bottom first.
+  for (size_t k = grid_editor_pool.size() - pending_; k < grid_editor_pool.size(); ++k)
+    grid_editor_pool[k]->Park<true>(objects);
+  pending_ = 0;
 }
 
 SurfaceShow* GridEditorMgr::GetSurfaceFromPool(int32_t grid_x, int32_t grid_y) {

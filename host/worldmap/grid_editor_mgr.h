@@ -31,9 +31,10 @@ struct GridDecorateInfo {
 class GridEditor {
  public:
   static constexpr int MAX_DECORATE = 5;
+  using DecorateList = std::array<GridDecorateInfo, MAX_DECORATE>;
   int32_t grid_x = 0;
   int32_t grid_y = 0;
-  std::array<GridDecorateInfo, MAX_DECORATE> grid_decorate_info;
+  DecorateList grid_decorate_info;
 
   // Takes the tile and places its decorations.
   void Reset(int32_t p_grid_x, int32_t p_grid_y);
@@ -45,6 +46,14 @@ class GridEditor {
  private:
   friend class GridEditorMgr;
   void Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at);
+  // Takes and places the objects of the first n slots (quarters 0..n-1).
+  void TakeQuarters(int32_t n, const PlaceContext& at);
+  // Whether giving this editor's objects back and taking list's n decorations would hand
+  // it its own objects at the same quarters (it being the last editor given back).
+  bool Keeps(const DecorateList& list, int32_t n, const GridObjectMgr& objects) const;
+  // Shows list on the tile with the objects it holds.
+  void Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList& list, int32_t n,
+               const PlaceContext& at);
   // In a step (GridObjectMgr::BeginStep .. EndStep) the objects go back unparked.
   template <bool kInStep>
   void Park(GridObjectMgr& objects);
@@ -95,7 +104,13 @@ class GridEditorMgr {
   // The same for a step, with what placing needs taken once.
   GridEditor* TakeEditor(int32_t grid_x, int32_t grid_y, const PlaceContext& at);
   void GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects);
-  void GiveEditorInStep(GridEditor* grid_editor, GridObjectMgr& objects);
+  // A step (between GridObjectMgr::BeginStep and EndStep): the leaving editors keep their
+  // objects until an entering tile shows the same decorations with them or needs the pools
+  // as plain giving back would have left them; EndStepEditors gives back the rest.
+  void GiveEditorInStep(GridEditor* grid_editor);
+  GridEditor* TakeEditorInStep(int32_t grid_x, int32_t grid_y, const PlaceContext& at,
+                               GridObjectMgr& objects);
+  void EndStepEditors(GridObjectMgr& objects) { GiveBackPending(objects); }
   // Shows the surfaces of the rectangle's blocks and gives back the others.
   void ShowSurface(const RectIter& rect);
   SurfaceShow* GetSurfaceFromPool(int32_t grid_x, int32_t grid_y);
@@ -127,6 +142,10 @@ class GridEditorMgr {
   // Per block of the range, in cur_surface_list's order: whether a surface already shows it
   // (kept between calls, so that a step allocates nothing).
   std::vector<char> block_shown_;
+  // Gives back the objects of the pending editors, in the order they were given back.
+  void GiveBackPending(GridObjectMgr& objects);
+  // How many editors on top of grid_editor_pool still hold their objects (in a step).
+  size_t pending_ = 0;
   std::deque<GridEditor> editors_made_;
   std::vector<std::unique_ptr<SurfaceShow>> surfaces_made_;
 };

@@ -224,6 +224,11 @@ class GridObjectMgr {
   }
   void EndStep(const PlaceContext& at);
   GridPrefab* PoolAt(uint32_t index) const { return pools_[index]; }
+  // The template's pool if a lookup already made it, else null (making none).
+  GridPrefab* ExistingPool(int32_t ab_path_string_id) const {
+    const auto slot = static_cast<size_t>(static_cast<uint32_t>(ab_path_string_id));
+    return slot < pool_by_id_.size() ? pool_by_id_[slot] : nullptr;
+  }
 
  private:
   friend class GridPrefab;

@@ -34,12 +34,13 @@ void ScreenMgr::UpdateScreen() {
       GCIO::Instance().WriteLine("GE_EXC ScreenMgr::UpdateScreen iter screen_rect has error");
       return;
     }
-    editors.GiveEditorInStep(editor, objects);
+    editors.GiveEditorInStep(editor);
   });
   wm::ForEachNotIn(temp_rect, screen_rect, [&](int32_t x, int32_t y) {
-    GridEditor* editor = editors.TakeEditor(x, y, at);
+    GridEditor* editor = editors.TakeEditorInStep(x, y, at, objects);
     grid_editor_dict.Put(x, y, world.GridPosToIndex(x, y), editor);
   });
+  editors.EndStepEditors(objects);
   objects.EndStep(at);
   wm::FinishIter(screen_rect);
   wm::FinishIter(temp_rect);
