@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "host/worldmap/grid_object.h"
 #include "host/worldmap/resource_rect_info.h"
@@ -46,6 +47,19 @@ class GridEditor {
  private:
   friend class GridEditorMgr;
   void Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at);
+  // Start loading the editor itself, and the objects its quarters hold.
+  void Prefetch() const {
+    for (size_t at = 0; at < sizeof(GridEditor); at += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
+  }
+  void PrefetchObjects() const {
+    for (int k = 0; k < 4; ++k)
+      if (engine::GameObject* go = placed_[k].go) {
+        __builtin_prefetch(placed_[k].object);
+        __builtin_prefetch(go);
+        __builtin_prefetch(&go->transform());
+      }
+  }
   // Takes and places the objects of the first n slots (quarters 0..n-1).
   void TakeQuarters(int32_t n, const PlaceContext& at);
   // Whether giving this editor's objects back and taking list's n decorations would hand
@@ -107,7 +121,10 @@ class GridEditorMgr {
   // A step (between GridObjectMgr::BeginStep and EndStep): the leaving editors keep their
   // objects until an entering tile shows the same decorations with them or needs the pools
   // as plain giving back would have left them; EndStepEditors gives back the rest.
-  void GiveEditorInStep(GridEditor* grid_editor);
+  void GiveEditorInStep(GridEditor* grid_editor) {
+    grid_editor_pool.push_back(grid_editor);
+    ++pending_;
+  }
   GridEditor* TakeEditorInStep(int32_t grid_x, int32_t grid_y, const PlaceContext& at,
                                GridObjectMgr& objects);
   void EndStepEditors(GridObjectMgr& objects) { GiveBackPending(objects); }

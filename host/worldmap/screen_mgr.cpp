@@ -37,6 +37,7 @@ void ScreenMgr::UpdateScreen() {
     editors.GiveEditorInStep(editor);
   });
   wm::ForEachNotIn(temp_rect, screen_rect, [&](int32_t x, int32_t y) {
+    grid_editor_dict.Prefetch(x, y);
     GridEditor* editor = editors.TakeEditorInStep(x, y, at, objects);
     grid_editor_dict.Put(x, y, world.GridPosToIndex(x, y), editor);
   });
