@@ -195,12 +195,13 @@ void GridEditorMgr::GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects) 
 GridEditor* GridEditorMgr::TakeEditorInStep(int32_t grid_x, int32_t grid_y, const PlaceContext& at,
                                             GridObjectMgr& objects) {
   GridEditor* editor = wm::TakeOrMake(grid_editor_pool, editors_made_);
-  // The next entering tiles take the editors below: load the next one's objects and the
-  // editor after it while this tile is worked on (the records are read from memory, not cache).
-  if (pending_ > 1) {
+  // The next entering tiles take the editors below, whose records and objects a step reads
+  // from memory rather than cache: load the objects of the one after next and the editor
+  // after that while this tile is worked on.
+  if (pending_ > 2) {
     const size_t idle = grid_editor_pool.size();
-    grid_editor_pool[idle - 1]->PrefetchObjects();
-    if (pending_ > 2) grid_editor_pool[idle - 2]->Prefetch();
+    grid_editor_pool[idle - 2]->PrefetchObjects();
+    if (pending_ > 3) grid_editor_pool[idle - 3]->Prefetch();
   }
   // The slots as giving the editor back would have left them, then the tile's decorations.
   GridEditor::DecorateList list = editor->grid_decorate_info;
