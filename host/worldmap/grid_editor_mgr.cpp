@@ -36,6 +36,21 @@ void GridEditor::TakeQuarters(int32_t n, const PlaceContext& at) {
   }
 }
 
+void GridEditor::ReplaceQuarters(int32_t p_grid_x, int32_t p_grid_y,
+                                 const std::array<int32_t, 4>& ids, const PlaceContext& at) {
+  grid_x = p_grid_x;
+  grid_y = p_grid_y;
+  const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
+  const float b = static_cast<float>(wm::Mul32(grid_y, at.grid_size));
+  for (int32_t k = 0; k < 4; ++k) {
+    grid_decorate_info[k].grid_decorate_string_id = ids[k];
+    grid_decorate_info[k].grid_decorate_pos_enum = k + 2;
+    float da, db;
+    QuarterOffset(k, at.grid_size, da, db);
+    PlacePooledAt(placed_[k], grid_x, grid_y, a + da, b + db, at);
+  }
+}
+
 bool GridEditor::Keeps(const DecorateList& list, int32_t n, const GridObjectMgr& objects) const {
   if (grid_decorate_info[4].grid_object) return false;
   if (n == 0) {
@@ -138,13 +153,18 @@ void GridEditorMgr::RegResourceType(int32_t id, int32_t start_x, int32_t start_y
   resource_rect_list.push_back(std::move(area));
 }
 
+int32_t GridEditorMgr::DecorateCode(int32_t grid_x, int32_t grid_y) const {
+  // The border follows the next-to-last area; without two areas there is none to follow.
+  if (resource_rect_list.size() < 2) return -1;
+  const ResourceRectInfo& reference = resource_rect_list[resource_rect_list.size() - 2];
+  if (reference.Contains(grid_x, grid_y)) return -1;
+  return reference.GetDecorate(grid_x, grid_y);
+}
+
 int32_t GridEditorMgr::GetGridDecorateOfStringID(
     int32_t grid_x, int32_t grid_y, std::array<GridDecorateInfo, GridEditor::MAX_DECORATE>& list) {
-  // The border follows the next-to-last area; without two areas there is none to follow.
-  if (resource_rect_list.size() < 2) return 0;
-  const ResourceRectInfo& reference = resource_rect_list[resource_rect_list.size() - 2];
-  if (reference.Contains(grid_x, grid_y)) return 0;
-  const int32_t code = reference.GetDecorate(grid_x, grid_y);
+  const int32_t code = DecorateCode(grid_x, grid_y);
+  if (code < 0) return 0;
   if (!link_table_ok_) RefreshLinkTable();
   for (int q = 0; q < 4; ++q) {
     const unsigned slot = static_cast<unsigned>(((code >> (4 * q)) & 0xF) | (q << 4));
@@ -203,6 +223,17 @@ GridEditor* GridEditorMgr::TakeEditorInStep(int32_t grid_x, int32_t grid_y, cons
     grid_editor_pool[idle - 2]->PrefetchObjects();
     if (pending_ > 3) grid_editor_pool[idle - 3]->Prefetch();
   }
+  // The common case: the tile shows the last code's decorations with the editor's objects.
+  int32_t code = -1;
+  if (pending_ > 0) {
+    code = DecorateCode(grid_x, grid_y);
+    if (code >= 0 && code == last_code_.code && last_code_.distinct &&
+        editor->HoldsQuarters(last_code_.pools, objects)) {
+      --pending_;
+      editor->ReplaceQuarters(grid_x, grid_y, last_code_.ids, at);
+      return editor;
+    }
+  }
   // The slots as giving the editor back would have left them, then the tile's decorations.
   GridEditor::DecorateList list = editor->grid_decorate_info;
   for (GridDecorateInfo& slot : list)
@@ -212,6 +243,7 @@ GridEditor* GridEditorMgr::TakeEditorInStep(int32_t grid_x, int32_t grid_y, cons
     --pending_;
     if (editor->Keeps(list, n, objects)) {
       editor->Replace(grid_x, grid_y, list, n, at);
+      RememberCode(code, list, n, objects);
       return editor;
     }
     GiveBackPending(objects);
@@ -221,7 +253,22 @@ GridEditor* GridEditorMgr::TakeEditorInStep(int32_t grid_x, int32_t grid_y, cons
   editor->grid_y = grid_y;
   editor->grid_decorate_info = list;
   editor->TakeQuarters(n, at);
+  if (code >= 0) RememberCode(code, list, n, objects);
   return editor;
+}
+
+void GridEditorMgr::RememberCode(int32_t code, const GridEditor::DecorateList& list, int32_t n,
+                                 const GridObjectMgr& objects) {
+  if (n != 4) return;
+  CodeQuarters c{code, {}, {}, false};
+  for (int k = 0; k < 4; ++k) {
+    c.ids[k] = list[k].grid_decorate_string_id;
+    c.pools[k] = objects.ExistingPool(c.ids[k]);
+    if (!c.pools[k]) return;
+  }
+  c.distinct = c.pools[0] != c.pools[1] && c.pools[0] != c.pools[2] && c.pools[0] != c.pools[3] &&
+               c.pools[1] != c.pools[2] && c.pools[1] != c.pools[3] && c.pools[2] != c.pools[3];
+  last_code_ = c;
 }
 
 void GridEditorMgr::GiveBackPending(GridObjectMgr& objects) {
@@ -250,8 +297,7 @@ SurfaceShow* GridEditorMgr::GetSurfaceFromPool(int32_t grid_x, int32_t grid_y) {
     return s;
   }
   if (!prefab) return nullptr;
-  surfaces_made_.push_back(std::make_unique<SurfaceShow>());
-  SurfaceShow* s = surfaces_made_.back().get();
+  SurfaceShow* s = &surfaces_made_.emplace_back();
   s->go = prefab->Instantiate();
   s->type_index = type_index;
   s->index = 0;
@@ -281,13 +327,10 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
       shown_complete_)
     return;
   cur_surface_list.clear();
-  cur_blocks_.clear();
   for (int32_t by = range.top; by <= range.bottom; ++by)
-    for (int32_t bx = range.left; bx <= range.right; ++bx) {
+    for (int32_t bx = range.left; bx <= range.right; ++bx)
       cur_surface_list.push_back(
           static_cast<int32_t>((static_cast<uint32_t>(by) << 16) | static_cast<uint32_t>(bx)));
-      cur_blocks_.emplace_back(bx, by);
-    }
   const int32_t g = WorldMapMgr::Instance().GridSize();
   engine::GameObject* root = GridSurfaceRoot();
   // Which blocks of the range a surface shows, by the block each surface records: one pass
@@ -298,25 +341,27 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
     if (range.Contains(s->block_x, s->block_y))
       block_shown_[static_cast<size_t>(s->block_y - range.top) * range_width +
                    static_cast<size_t>(s->block_x - range.left)] = 1;
-  // New blocks first, so that a leaving surface is not reused in the same call.
-  for (size_t i = 0; i < cur_surface_list.size(); ++i) {
-    if (block_shown_[i]) continue;
-    const int32_t key = cur_surface_list[i];
-    const auto [bx, by] = cur_blocks_[i];
-    SurfaceShow* s = GetSurfaceFromPool(wm::Mul32(sq, bx), wm::Mul32(sq, by));
-    if (!s) continue;
-    s->index = key;
-    s->block_x = bx;
-    s->block_y = by;
-    if (engine::GameObject* go = s->go.GetLive()) {
-      go->transform().SetParent(&root->transform(), true);
-      const float height = go->transform().localPosition().y;
-      go->transform().SetLocalPosition(
-          engine::Vector3(static_cast<float>(wm::Mul32(wm::Mul32(by, sq), g)), height,
-                          static_cast<float>(wm::Mul32(wm::Mul32(bx, sq), g))));
+  // New blocks first, so that a leaving surface is not reused in the same call; the blocks
+  // in cur_surface_list's order.
+  size_t i = 0;
+  for (int32_t by = range.top; by <= range.bottom; ++by)
+    for (int32_t bx = range.left; bx <= range.right; ++bx, ++i) {
+      if (block_shown_[i]) continue;
+      const int32_t key = cur_surface_list[i];
+      SurfaceShow* s = GetSurfaceFromPool(wm::Mul32(sq, bx), wm::Mul32(sq, by));
+      if (!s) continue;
+      s->index = key;
+      s->block_x = bx;
+      s->block_y = by;
+      if (engine::GameObject* go = s->go.GetLive()) {
+        go->transform().SetParent(&root->transform(), true);
+        const float height = go->transform().localPosition().y;
+        go->transform().SetLocalPosition(
+            engine::Vector3(static_cast<float>(wm::Mul32(wm::Mul32(by, sq), g)), height,
+                            static_cast<float>(wm::Mul32(wm::Mul32(bx, sq), g))));
+      }
+      grid_surface_show.push_back(s);
     }
-    grid_surface_show.push_back(s);
-  }
   std::erase_if(grid_surface_show, [&](SurfaceShow* s) {
     if (range.Contains(s->block_x, s->block_y)) return false;
     BackSurfaceToPool(s);

@@ -65,9 +65,21 @@ class GridEditor {
   // Whether giving this editor's objects back and taking list's n decorations would hand
   // it its own objects at the same quarters (it being the last editor given back).
   bool Keeps(const DecorateList& list, int32_t n, const GridObjectMgr& objects) const;
+  // Whether the editor holds objects of exactly these pools in quarters 0..3 and no other.
+  bool HoldsQuarters(const std::array<const GridPrefab*, 4>& pools,
+                     const GridObjectMgr& objects) const {
+    if (grid_decorate_info[4].grid_object) return false;
+    for (int k = 0; k < 4; ++k)
+      if (!grid_decorate_info[k].grid_object || objects.PoolAt(placed_[k].pool) != pools[k])
+        return false;
+    return true;
+  }
   // Shows list on the tile with the objects it holds.
   void Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList& list, int32_t n,
                const PlaceContext& at);
+  // The same for four quarter decorations of these templates (slot 4 as it is).
+  void ReplaceQuarters(int32_t p_grid_x, int32_t p_grid_y, const std::array<int32_t, 4>& ids,
+                       const PlaceContext& at);
   // In a step (GridObjectMgr::BeginStep .. EndStep) the objects go back unparked.
   template <bool kInStep>
   void Park(GridObjectMgr& objects);
@@ -109,6 +121,7 @@ class GridEditorMgr {
   void RegGridDecorateLinkToStringID(int32_t key, int32_t string_id) {
     grid_decorate_link_to_string_id_dict[key] = string_id;
     link_table_ok_ = false;
+    last_code_ = CodeQuarters{};
   }
   // Fills the first slots with the tile's decorations; returns how many (0 or 4).
   int32_t GetGridDecorateOfStringID(int32_t grid_x, int32_t grid_y,
@@ -138,6 +151,19 @@ class GridEditorMgr {
   // The link dictionary's entries by quarter << 4 | value (bit set in link_present_ when the
   // entry exists), rebuilt after a change.
   void RefreshLinkTable();
+  // The decorations of the last border code a step placed whose four templates all have
+  // pools (pools are never removed, so it holds until the links change).
+  struct CodeQuarters {
+    int32_t code = -1;
+    std::array<int32_t, 4> ids{};
+    std::array<const GridPrefab*, 4> pools{};
+    bool distinct = false;  // four different pools
+  };
+  CodeQuarters last_code_;
+  void RememberCode(int32_t code, const GridEditor::DecorateList& list, int32_t n,
+                    const GridObjectMgr& objects);
+  // The tile's border code, or -1 when it has no decorations.
+  int32_t DecorateCode(int32_t grid_x, int32_t grid_y) const;
   std::array<int32_t, 64> link_table_{};
   uint64_t link_present_ = 0;
   bool link_table_ok_ = false;
@@ -154,8 +180,6 @@ class GridEditorMgr {
   // The blocks of the last call, and whether each got its surface.
   BlockRange shown_range_;
   bool shown_complete_ = false;
-  // Block coordinates of cur_surface_list's keys, so that placing never decodes a key.
-  std::vector<std::pair<int32_t, int32_t>> cur_blocks_;
   // Per block of the range, in cur_surface_list's order: whether a surface already shows it
   // (kept between calls, so that a step allocates nothing).
   std::vector<char> block_shown_;
@@ -164,7 +188,8 @@ class GridEditorMgr {
   // How many editors on top of grid_editor_pool still hold their objects (in a step).
   size_t pending_ = 0;
   std::deque<GridEditor> editors_made_;
-  std::vector<std::unique_ptr<SurfaceShow>> surfaces_made_;
+  // Side by side (stable addresses): a block change reads every shown surface's block.
+  std::deque<SurfaceShow> surfaces_made_;
 };
 
 }  // namespace host

@@ -102,6 +102,35 @@ class ScreenStepTest : public gctest::WorldMapFixture {
     return s;
   }
 
+  // Steps to the centre (gx, gy) and compares the map with the model's step.
+  void StepAndCompare(int gx, int gy) {
+    const State before = Now();
+    const host::RectIter from = ScreenMgr::Instance().screen_rect;
+    Centre(gx, gy);
+    const State want = Expected(before, from, ScreenMgr::Instance().screen_rect);
+    const State got = Now();
+    EXPECT_EQ(got.editors, want.editors);
+    EXPECT_EQ(got.idle_editors, want.idle_editors);
+    EXPECT_EQ(got.idle, want.idle);
+    std::set<GridObject*> known;
+    for (auto& [id, pool] : before.idle) known.insert(pool.begin(), pool.end());
+    for (auto& [t, objs] : before.placed) known.insert(objs.begin(), objs.end());
+    for (auto& [t, objs] : want.placed)
+      for (size_t k = 0; k < objs.size(); ++k) {
+        const GridObject* obj = got.placed.at(t)[k];
+        if (objs[k]) {
+          EXPECT_EQ(obj, objs[k]) << t.first << "," << t.second << " quarter " << k;
+        } else if (obj) {
+          EXPECT_FALSE(known.count(const_cast<GridObject*>(obj))) << "only a new object";
+        }
+        if (k < 4 && got.placed.at(t)[k]) {
+          EXPECT_EQ(got.editors.at(t)->grid_decorate_info[k].grid_decorate_string_id,
+                    got.placed.at(t)[k]->ab_path_string_id);
+        }
+      }
+    ExpectPositions(got);
+  }
+
   void Centre(int gx, int gy) { WorldMapMgr::Instance().UpdateCameraPosition(Over(gx, gy)); }
 
   // Every placed object on its quarter, every idle one parked at its height.
@@ -158,28 +187,23 @@ TEST_F(ScreenStepTest, DecorationsMoveAsThePlainPoolsWouldMoveThem) {
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);
-    const State before = Now();
-    const host::RectIter from = ScreenMgr::Instance().screen_rect;
-    Centre(m.gx, m.gy);
-    const State want = Expected(before, from, ScreenMgr::Instance().screen_rect);
-    const State got = Now();
-    EXPECT_EQ(got.editors, want.editors);
-    EXPECT_EQ(got.idle_editors, want.idle_editors);
-    EXPECT_EQ(got.idle, want.idle);
-    std::set<GridObject*> known;
-    for (auto& [id, pool] : before.idle) known.insert(pool.begin(), pool.end());
-    for (auto& [t, objs] : before.placed) known.insert(objs.begin(), objs.end());
-    for (auto& [t, objs] : want.placed)
-      for (size_t k = 0; k < objs.size(); ++k) {
-        const GridObject* obj = got.placed.at(t)[k];
-        if (objs[k]) {
-          EXPECT_EQ(obj, objs[k]) << t.first << "," << t.second << " quarter " << k;
-        } else if (obj) {
-          EXPECT_FALSE(known.count(const_cast<GridObject*>(obj))) << "only a new object";
-        }
-      }
-    ExpectPositions(got);
+    StepAndCompare(m.gx, m.gy);
   }
+}
+
+// The links changed between two steps: the next step shows the new templates, on tiles whose
+// code the step before placed as well.
+TEST_F(ScreenStepTest, ALinkChangedBetweenStepsIsWhatTheNextStepShows) {
+  Centre(50, 50);
+  g.RegGridDecorateLinkToStringID(7 | (1 << 8), Template("plain_1"));  // four pools of their own
+  StepAndCompare(51, 50);
+  StepAndCompare(52, 50);
+  g.RegGridDecorateLinkToStringID(7 | (2 << 8), Template("plain_2_again"));
+  StepAndCompare(53, 50);
+  StepAndCompare(52, 50);
+  g.RegGridDecorateLinkToStringID(7 | (3 << 8), Template("plain_01"));  // a pool shared again
+  StepAndCompare(53, 50);
+  StepAndCompare(53, 51);
 }
 
 // A script hid one editor's decorations and changed another's template before the step:
