@@ -337,17 +337,22 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
   // over the shown surfaces, not a search per block.
   const auto range_width = static_cast<size_t>(int64_t{range.right} - range.left + 1);
   block_shown_.assign(cur_surface_list.size(), 0);
-  for (const SurfaceShow* s : grid_surface_show)
-    if (range.Contains(s->block_x, s->block_y))
-      block_shown_[static_cast<size_t>(s->block_y - range.top) * range_width +
-                   static_cast<size_t>(s->block_x - range.left)] = 1;
+  if (shown_blocks_.size() != grid_surface_show.size()) {
+    shown_blocks_.clear();
+    for (const SurfaceShow* s : grid_surface_show)
+      shown_blocks_.emplace_back(s->block_x, s->block_y);
+  }
+  for (const auto& [bx, by] : shown_blocks_)
+    if (range.Contains(bx, by))
+      block_shown_[static_cast<size_t>(by - range.top) * range_width +
+                   static_cast<size_t>(bx - range.left)] = 1;
   // New blocks first, so that a leaving surface is not reused in the same call; the blocks
   // in cur_surface_list's order.
-  size_t i = 0;
+  size_t at = 0;
   for (int32_t by = range.top; by <= range.bottom; ++by)
-    for (int32_t bx = range.left; bx <= range.right; ++bx, ++i) {
-      if (block_shown_[i]) continue;
-      const int32_t key = cur_surface_list[i];
+    for (int32_t bx = range.left; bx <= range.right; ++bx, ++at) {
+      if (block_shown_[at]) continue;
+      const int32_t key = cur_surface_list[at];
       SurfaceShow* s = GetSurfaceFromPool(wm::Mul32(sq, bx), wm::Mul32(sq, by));
       if (!s) continue;
       s->index = key;
@@ -361,12 +366,21 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
                             static_cast<float>(wm::Mul32(wm::Mul32(bx, sq), g))));
       }
       grid_surface_show.push_back(s);
+      shown_blocks_.emplace_back(bx, by);
     }
-  std::erase_if(grid_surface_show, [&](SurfaceShow* s) {
-    if (range.Contains(s->block_x, s->block_y)) return false;
-    BackSurfaceToPool(s);
-    return true;
-  });
+  // The surfaces outside the range go back; the others keep their order.
+  size_t kept = 0;
+  for (size_t i = 0; i < grid_surface_show.size(); ++i) {
+    const auto [bx, by] = shown_blocks_[i];
+    if (!range.Contains(bx, by)) {
+      BackSurfaceToPool(grid_surface_show[i]);
+      continue;
+    }
+    grid_surface_show[kept] = grid_surface_show[i];
+    shown_blocks_[kept++] = shown_blocks_[i];
+  }
+  grid_surface_show.resize(kept);
+  shown_blocks_.resize(kept);
   shown_range_ = range;
   shown_complete_ = grid_surface_show.size() == cur_surface_list.size();
 }

@@ -183,6 +183,8 @@ class GridEditorMgr {
   // Per block of the range, in cur_surface_list's order: whether a surface already shows it
   // (kept between calls, so that a step allocates nothing).
   std::vector<char> block_shown_;
+  // The block of each entry of grid_surface_show, side by side (refilled if they differ).
+  std::vector<std::pair<int32_t, int32_t>> shown_blocks_;
   // Gives back the objects of the pending editors, in the order they were given back.
   void GiveBackPending(GridObjectMgr& objects);
   // How many editors on top of grid_editor_pool still hold their objects (in a step).
