@@ -290,10 +290,9 @@ SurfaceShow* GridEditorMgr::GetSurfaceFromPool(int32_t grid_x, int32_t grid_y) {
     }
   // A block outside every area stays bare, rather than showing an idle piece of some area.
   if (!area) return nullptr;
-  if (auto it = grid_surface_pool.find(type_index);
-      it != grid_surface_pool.end() && !it->second.empty()) {
-    SurfaceShow* s = it->second.back();
-    it->second.pop_back();
+  if (std::vector<SurfaceShow*>* idle = SurfacePool(type_index, false); idle && !idle->empty()) {
+    SurfaceShow* s = idle->back();
+    idle->pop_back();
     return s;
   }
   if (!prefab) return nullptr;
@@ -310,7 +309,23 @@ void GridEditorMgr::BackSurfaceToPool(SurfaceShow* surface) {
     go->transform().SetPosition(engine::Vector3(0));
   }
   surface->index = 0;
-  grid_surface_pool[surface->type_index].push_back(surface);
+  SurfacePool(surface->type_index, true)->push_back(surface);
+}
+
+std::vector<SurfaceShow*>* GridEditorMgr::SurfacePool(int32_t type_index, bool make) {
+  // A block change gives back and takes surfaces of a few pieces over and over.
+  for (const auto& [type, idle] : surface_pools_seen_)
+    if (type == type_index) return idle;
+  std::vector<SurfaceShow*>* idle = nullptr;
+  if (make) {
+    idle = &grid_surface_pool[type_index];
+  } else if (auto it = grid_surface_pool.find(type_index); it != grid_surface_pool.end()) {
+    idle = &it->second;
+  }
+  // Entries of the map keep their place until erased, and none is while the map lives.
+  if (idle && surface_pools_seen_.size() < kSurfacePoolsSeen)
+    surface_pools_seen_.emplace_back(type_index, idle);
+  return idle;
 }
 
 void GridEditorMgr::ShowSurface(const RectIter& rect) {

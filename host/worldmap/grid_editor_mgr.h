@@ -183,6 +183,11 @@ class GridEditorMgr {
   // Per block of the range, in cur_surface_list's order: whether a surface already shows it
   // (kept between calls, so that a step allocates nothing).
   std::vector<char> block_shown_;
+  // grid_surface_pool's entry of a piece (made when make is set, else null when missing).
+  std::vector<SurfaceShow*>* SurfacePool(int32_t type_index, bool make);
+  // The first entries looked up, by piece: a short array rather than a tree walk.
+  static constexpr size_t kSurfacePoolsSeen = 32;
+  std::vector<std::pair<int32_t, std::vector<SurfaceShow*>*>> surface_pools_seen_;
   // The block of each entry of grid_surface_show, side by side (refilled if they differ).
   std::vector<std::pair<int32_t, int32_t>> shown_blocks_;
   // Gives back the objects of the pending editors, in the order they were given back.
