@@ -45,9 +45,7 @@ void GridEditor::ReplaceQuarters(int32_t p_grid_x, int32_t p_grid_y,
   for (int32_t k = 0; k < 4; ++k) {
     grid_decorate_info[k].grid_decorate_string_id = ids[k];
     grid_decorate_info[k].grid_decorate_pos_enum = k + 2;
-    float da, db;
-    QuarterOffset(k, at.grid_size, da, db);
-    PlacePooledAt(placed_[k], grid_x, grid_y, a + da, b + db, at);
+    PlacePooledAt(placed_[k], grid_x, grid_y, a + at.quarter_a[k], b + at.quarter_b[k], at);
   }
 }
 
@@ -82,9 +80,7 @@ void GridEditor::Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList&
   const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
   const float b = static_cast<float>(wm::Mul32(grid_y, at.grid_size));
   for (int32_t k = 0; k < n; ++k) {
-    float da, db;
-    QuarterOffset(k, at.grid_size, da, db);
-    PlacePooledAt(placed_[k], grid_x, grid_y, a + da, b + db, at);
+    PlacePooledAt(placed_[k], grid_x, grid_y, a + at.quarter_a[k], b + at.quarter_b[k], at);
   }
 }
 
@@ -341,17 +337,15 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
   if (range == shown_range_ && grid_surface_show.size() == cur_surface_list.size() &&
       shown_complete_)
     return;
-  cur_surface_list.clear();
-  for (int32_t by = range.top; by <= range.bottom; ++by)
-    for (int32_t bx = range.left; bx <= range.right; ++bx)
-      cur_surface_list.push_back(
-          static_cast<int32_t>((static_cast<uint32_t>(by) << 16) | static_cast<uint32_t>(bx)));
+  const int64_t range_w = int64_t{range.right} - range.left + 1;
+  const int64_t range_h = int64_t{range.bottom} - range.top + 1;
+  const auto range_width = static_cast<size_t>(std::max<int64_t>(range_w, 0));
+  const auto blocks = range_h > 0 ? range_width * static_cast<size_t>(range_h) : 0;
   const int32_t g = WorldMapMgr::Instance().GridSize();
   engine::GameObject* root = GridSurfaceRoot();
   // Which blocks of the range a surface shows, by the block each surface records: one pass
   // over the shown surfaces, not a search per block.
-  const auto range_width = static_cast<size_t>(int64_t{range.right} - range.left + 1);
-  block_shown_.assign(cur_surface_list.size(), 0);
+  block_shown_.assign(blocks, 0);
   if (shown_blocks_.size() != grid_surface_show.size()) {
     shown_blocks_.clear();
     for (const SurfaceShow* s : grid_surface_show)
@@ -361,13 +355,16 @@ void GridEditorMgr::ShowSurface(const RectIter& rect) {
     if (range.Contains(bx, by))
       block_shown_[static_cast<size_t>(by - range.top) * range_width +
                    static_cast<size_t>(bx - range.left)] = 1;
-  // New blocks first, so that a leaving surface is not reused in the same call; the blocks
-  // in cur_surface_list's order.
+  // The range's block keys in row order; new blocks first, so that a leaving surface is not
+  // reused in the same call.
+  cur_surface_list.clear();
   size_t at = 0;
   for (int32_t by = range.top; by <= range.bottom; ++by)
     for (int32_t bx = range.left; bx <= range.right; ++bx, ++at) {
+      const auto key =
+          static_cast<int32_t>((static_cast<uint32_t>(by) << 16) | static_cast<uint32_t>(bx));
+      cur_surface_list.push_back(key);
       if (block_shown_[at]) continue;
-      const int32_t key = cur_surface_list[at];
       SurfaceShow* s = GetSurfaceFromPool(wm::Mul32(sq, bx), wm::Mul32(sq, by));
       if (!s) continue;
       s->index = key;

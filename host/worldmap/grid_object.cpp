@@ -112,8 +112,10 @@ PooledObject GridObjectMgr::Pooled(GridObject& object, GridPrefab& pool) {
 }
 
 PlaceContext GridObjectMgr::Context() {
-  return PlaceContext{&GridObjectRoot()->transform(), WorldMapMgr::Instance().GridSize(),
-                      engine::LifeTable::Releases()};
+  PlaceContext at{&GridObjectRoot()->transform(), WorldMapMgr::Instance().GridSize(),
+                  engine::LifeTable::Releases()};
+  for (int k = 0; k < 4; ++k) QuarterOffset(k, at.grid_size, at.quarter_a[k], at.quarter_b[k]);
+  return at;
 }
 
 void GridObjectMgr::EndStep(const PlaceContext& at) {

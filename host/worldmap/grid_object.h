@@ -63,6 +63,8 @@ struct PlaceContext {
   engine::Transform* root = nullptr;  // the grid object root
   int32_t grid_size = 0;
   uint64_t releases = 0;  // engine::LifeTable::Releases() when it was taken
+  // QuarterOffset(k, grid_size) for the four quarters.
+  float quarter_a[4] = {}, quarter_b[4] = {};
 };
 
 // Places p's object on the tile under the root, at its own height.
@@ -198,9 +200,7 @@ class GridObjectMgr {
   PooledObject TakeQuarter(int32_t ab_path_string_id, int32_t x, int32_t y, int k, float a, float b,
                            const PlaceContext& at) {
     PooledObject p = PoolOf(ab_path_string_id)->Take(ab_path_string_id);
-    float da, db;
-    QuarterOffset(k, at.grid_size, da, db);
-    PlacePooledAt(p, x, y, a + da, b + db, at);
+    PlacePooledAt(p, x, y, a + at.quarter_a[k], b + at.quarter_b[k], at);
     return p;
   }
   void Give(PooledObject p) {
