@@ -139,10 +139,10 @@ class ScreenStepTest : public gctest::WorldMapFixture {
     for (auto& [t, objs] : s.placed)
       for (int k = 0; k < 4; ++k) {
         if (!objs[k]) continue;
-        engine::GameObject* go = objs[k]->go.GetLive();
-        ASSERT_NE(go, nullptr);
         EXPECT_EQ(objs[k]->grid_x, t.first);
         EXPECT_EQ(objs[k]->grid_y, t.second);
+        engine::GameObject* go = objs[k]->go.GetLive();
+        if (!go) continue;  // a dead object, checked where a test killed it
         const engine::Vector3 p = go->transform().localPosition();
         EXPECT_FLOAT_EQ(p.z, t.first * g2 + ((k / 2) * 0.5f + 0.25f) * g2) << t.first << "," << k;
         EXPECT_FLOAT_EQ(p.x, t.second * g2 + ((k % 2) * 0.5f + 0.25f) * g2) << t.second << "," << k;
@@ -150,7 +150,7 @@ class ScreenStepTest : public gctest::WorldMapFixture {
     for (auto& [id, pool] : s.idle)
       for (GridObject* obj : pool) {
         engine::GameObject* go = obj->go.GetLive();
-        ASSERT_NE(go, nullptr) << id << " " << obj->go.Get();
+        if (!go) continue;  // a dead object, checked where a test killed it
         EXPECT_EQ(go->transform().localPosition(), engine::Vector3(0, 0, 0)) << id;
       }
   }
@@ -232,6 +232,44 @@ TEST_F(ScreenStepTest, ScriptChangedEditorsLeaveAsThePlainPoolsWouldTakeThem) {
         EXPECT_EQ(got.placed.at(t)[k], objs[k]) << t.first << "," << t.second;
       }
   ExpectPositions(got);
+}
+
+}  // namespace
+
+namespace {
+
+// Scene objects of decorations destroyed between two steps (the flag only, or deleted too):
+// the step hands their records on like the others, never moves a dead object, and places
+// the live ones; a later step still finds every live object alive.
+TEST_F(ScreenStepTest, DeadDecorationsTravelWithTheirEditorsWithoutBeingMoved) {
+  g.RegGridDecorateLinkToStringID(7 | (1 << 8), Template("plain_1"));  // four pools of their own
+  Centre(50, 50);
+  Centre(51, 50);
+  Centre(50, 50);
+  auto& scenes = engine::SceneManager::Instance();
+  // Column x = 44 leaves on the step to the right (rows 42..58), and its editors come back
+  // with their objects in the entering column x = 57 in reverse row order.
+  const State before = Now();
+  GridObject* flagged = before.placed.at({44, 45})[2];
+  GridObject* deleted = before.placed.at({44, 47})[0];
+  engine::GameObject* flagged_go = flagged->go.GetLive();
+  ASSERT_TRUE(flagged_go && deleted->go.GetLive());
+  scenes.Destroy(deleted->go.GetLive());
+  scenes.FlushDestroyed();
+  ASSERT_EQ(deleted->go.Get(), nullptr);
+  scenes.Destroy(flagged_go);  // not deleted before the end of the frame
+  ASSERT_NE(flagged->go.Get(), nullptr);
+  const engine::Vector3 flagged_at = flagged_go->transform().localPosition();
+  StepAndCompare(51, 50);
+  const State got = Now();
+  EXPECT_EQ(got.placed.at({57, 55})[2], flagged);
+  EXPECT_EQ(got.placed.at({57, 53})[0], deleted);
+  EXPECT_EQ(flagged->grid_x, 57);
+  EXPECT_EQ(deleted->grid_x, 57);
+  EXPECT_EQ(flagged_go->transform().localPosition(), flagged_at);
+  StepAndCompare(50, 50);
+  StepAndCompare(50, 70);  // a teleport: every object parked or moved
+  EXPECT_EQ(flagged_go->transform().localPosition(), flagged_at);
 }
 
 }  // namespace
