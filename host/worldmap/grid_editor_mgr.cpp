@@ -194,6 +194,9 @@ GridEditor* GridEditorMgr::GetGridEditorFromPool(int32_t grid_x, int32_t grid_y)
 }
 
 GridEditor* GridEditorMgr::TakeEditor(int32_t grid_x, int32_t grid_y, const PlaceContext& at) {
+  // Called from inside a step (a template's instance running a script): the pools first
+  // become what plain giving back would have left.
+  if (pending_ > 0) GiveBackPending(GridObjectMgr::Instance());
   GridEditor* editor = wm::TakeOrMake(grid_editor_pool, editors_made_);
   editor->Place(grid_x, grid_y, at);
   return editor;
@@ -204,6 +207,7 @@ void GridEditorMgr::BackGridEditorToPool(GridEditor* grid_editor) {
 }
 
 void GridEditorMgr::GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects) {
+  if (pending_ > 0) GiveBackPending(objects);  // as in TakeEditor
   grid_editor->Park<false>(objects);
   grid_editor_pool.push_back(grid_editor);
 }
