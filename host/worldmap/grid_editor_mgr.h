@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "host/worldmap/grid_object.h"
 #include "host/worldmap/resource_rect_info.h"
@@ -31,9 +32,10 @@ struct GridDecorateInfo {
 class GridEditor {
  public:
   static constexpr int MAX_DECORATE = 5;
+  using DecorateList = std::array<GridDecorateInfo, MAX_DECORATE>;
   int32_t grid_x = 0;
   int32_t grid_y = 0;
-  std::array<GridDecorateInfo, MAX_DECORATE> grid_decorate_info;
+  DecorateList grid_decorate_info;
 
   // Takes the tile and places its decorations.
   void Reset(int32_t p_grid_x, int32_t p_grid_y);
@@ -45,6 +47,41 @@ class GridEditor {
  private:
   friend class GridEditorMgr;
   void Place(int32_t p_grid_x, int32_t p_grid_y, const PlaceContext& at);
+  // Start loading the editor itself, and the objects its quarters hold.
+  void Prefetch() const {
+    for (size_t at = 0; at < sizeof(GridEditor); at += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
+  }
+  void PrefetchObjects() const {
+    for (int k = 0; k < 4; ++k)
+      if (engine::GameObject* go = placed_[k].go) {
+        __builtin_prefetch(placed_[k].object);
+        __builtin_prefetch(go);
+        __builtin_prefetch(&go->transform());
+      }
+  }
+  // Takes and places the objects of the first n slots (quarters 0..n-1).
+  void TakeQuarters(int32_t n, const PlaceContext& at);
+  // Whether giving this editor's objects back and taking list's n decorations would hand
+  // it its own objects at the same quarters (it being the last editor given back).
+  bool Keeps(const DecorateList& list, int32_t n, const GridObjectMgr& objects) const;
+  // Whether the editor holds objects of exactly these pools in quarters 0..3 and no other.
+  bool HoldsQuarters(const std::array<const GridPrefab*, 4>& pools,
+                     const GridObjectMgr& objects) const {
+    if (grid_decorate_info[4].grid_object) return false;
+    for (int k = 0; k < 4; ++k)
+      if (!grid_decorate_info[k].grid_object || objects.PoolAt(placed_[k].pool) != pools[k])
+        return false;
+    return true;
+  }
+  // Shows list on the tile with the objects it holds.
+  void Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList& list, int32_t n,
+               const PlaceContext& at);
+  // The same for four quarter decorations of these templates (slot 4 as it is).
+  void ReplaceQuarters(int32_t p_grid_x, int32_t p_grid_y, const std::array<int32_t, 4>& ids,
+                       const PlaceContext& at);
+  // In a step (GridObjectMgr::BeginStep .. EndStep) the objects go back unparked.
+  template <bool kInStep>
   void Park(GridObjectMgr& objects);
   // Slot k's object as its pool keeps it (set while grid_decorate_info[k] holds one).
   std::array<PooledObject, MAX_DECORATE> placed_{};
@@ -84,6 +121,7 @@ class GridEditorMgr {
   void RegGridDecorateLinkToStringID(int32_t key, int32_t string_id) {
     grid_decorate_link_to_string_id_dict[key] = string_id;
     link_table_ok_ = false;
+    last_code_ = CodeQuarters{};
   }
   // Fills the first slots with the tile's decorations; returns how many (0 or 4).
   int32_t GetGridDecorateOfStringID(int32_t grid_x, int32_t grid_y,
@@ -93,6 +131,16 @@ class GridEditorMgr {
   // The same for a step, with what placing needs taken once.
   GridEditor* TakeEditor(int32_t grid_x, int32_t grid_y, const PlaceContext& at);
   void GiveEditor(GridEditor* grid_editor, GridObjectMgr& objects);
+  // A step (between GridObjectMgr::BeginStep and EndStep): the leaving editors keep their
+  // objects until an entering tile shows the same decorations with them or needs the pools
+  // as plain giving back would have left them; EndStepEditors gives back the rest.
+  void GiveEditorInStep(GridEditor* grid_editor) {
+    grid_editor_pool.push_back(grid_editor);
+    ++pending_;
+  }
+  GridEditor* TakeEditorInStep(int32_t grid_x, int32_t grid_y, const PlaceContext& at,
+                               GridObjectMgr& objects);
+  void EndStepEditors(GridObjectMgr& objects) { GiveBackPending(objects); }
   // Shows the surfaces of the rectangle's blocks and gives back the others.
   void ShowSurface(const RectIter& rect);
   SurfaceShow* GetSurfaceFromPool(int32_t grid_x, int32_t grid_y);
@@ -103,6 +151,19 @@ class GridEditorMgr {
   // The link dictionary's entries by quarter << 4 | value (bit set in link_present_ when the
   // entry exists), rebuilt after a change.
   void RefreshLinkTable();
+  // The decorations of the last border code a step placed whose four templates all have
+  // pools (pools are never removed, so it holds until the links change).
+  struct CodeQuarters {
+    int32_t code = -1;
+    std::array<int32_t, 4> ids{};
+    std::array<const GridPrefab*, 4> pools{};
+    bool distinct = false;  // four different pools
+  };
+  CodeQuarters last_code_;
+  void RememberCode(int32_t code, const GridEditor::DecorateList& list, int32_t n,
+                    const GridObjectMgr& objects);
+  // The tile's border code, or -1 when it has no decorations.
+  int32_t DecorateCode(int32_t grid_x, int32_t grid_y) const;
   std::array<int32_t, 64> link_table_{};
   uint64_t link_present_ = 0;
   bool link_table_ok_ = false;
@@ -119,13 +180,23 @@ class GridEditorMgr {
   // The blocks of the last call, and whether each got its surface.
   BlockRange shown_range_;
   bool shown_complete_ = false;
-  // Block coordinates of cur_surface_list's keys, so that placing never decodes a key.
-  std::vector<std::pair<int32_t, int32_t>> cur_blocks_;
   // Per block of the range, in cur_surface_list's order: whether a surface already shows it
   // (kept between calls, so that a step allocates nothing).
   std::vector<char> block_shown_;
+  // grid_surface_pool's entry of a piece (made when make is set, else null when missing).
+  std::vector<SurfaceShow*>* SurfacePool(int32_t type_index, bool make);
+  // The first entries looked up, by piece: a short array rather than a tree walk.
+  static constexpr size_t kSurfacePoolsSeen = 32;
+  std::vector<std::pair<int32_t, std::vector<SurfaceShow*>*>> surface_pools_seen_;
+  // The block of each entry of grid_surface_show, side by side (refilled if they differ).
+  std::vector<std::pair<int32_t, int32_t>> shown_blocks_;
+  // Gives back the objects of the pending editors, in the order they were given back.
+  void GiveBackPending(GridObjectMgr& objects);
+  // How many editors on top of grid_editor_pool still hold their objects (in a step).
+  size_t pending_ = 0;
   std::deque<GridEditor> editors_made_;
-  std::vector<std::unique_ptr<SurfaceShow>> surfaces_made_;
+  // Side by side (stable addresses): a block change reads every shown surface's block.
+  std::deque<SurfaceShow> surfaces_made_;
 };
 
 }  // namespace host

@@ -14,11 +14,13 @@
 namespace host {
 
 void GridObject::Reset(int32_t p_grid_x, int32_t p_grid_y, int32_t pos_enum) {
-  PlacePooled(Self(), p_grid_x, p_grid_y, pos_enum, GridObjectMgr::Instance().Context());
+  PooledObject self = Self();
+  PlacePooled(self, p_grid_x, p_grid_y, pos_enum, GridObjectMgr::Instance().Context());
 }
 
 void GridObject::Clear() {
-  ParkPooled(Self());
+  PooledObject self = Self();
+  ParkPooled(self);
 }
 
 PooledObject GridObject::Self() {
@@ -50,7 +52,7 @@ PooledObject GridPrefab::Take(int32_t ab_path_string_id) {
 
 GridObject* GridPrefab::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t grid_x,
                                               int32_t grid_y, int32_t pos_enum) {
-  const PooledObject p = Take(ab_path_string_id);
+  PooledObject p = Take(ab_path_string_id);
   PlacePooled(p, grid_x, grid_y, pos_enum, GridObjectMgr::Instance().Context());
   return p.object;
 }
@@ -66,6 +68,7 @@ GridObjectMgr& GridObjectMgr::Instance() {
 }
 
 GridObjectMgr::GridObjectMgr() {
+  stepped_.reserve(64);
   GridObjectRoot();
 }
 
@@ -109,7 +112,18 @@ PooledObject GridObjectMgr::Pooled(GridObject& object, GridPrefab& pool) {
 }
 
 PlaceContext GridObjectMgr::Context() {
-  return PlaceContext{&GridObjectRoot()->transform(), WorldMapMgr::Instance().GridSize()};
+  PlaceContext at{&GridObjectRoot()->transform(), WorldMapMgr::Instance().GridSize(),
+                  engine::LifeTable::Releases()};
+  for (int k = 0; k < 4; ++k) QuarterOffset(k, at.grid_size, at.quarter_a[k], at.quarter_b[k]);
+  return at;
+}
+
+void GridObjectMgr::EndStep(const PlaceContext& at) {
+  // What a step gave back and took again is above each pool's base only if it stayed.
+  for (GridPrefab* pool : stepped_)
+    for (size_t i = pool->step_base_; i < pool->grid_object_pool.size(); ++i)
+      ParkPooled(pool->grid_object_pool[i], at.releases);
+  stepped_.clear();
 }
 
 GridObject* GridObjectMgr::GetGridObjectFromPool(int32_t ab_path_string_id, int32_t grid_x,

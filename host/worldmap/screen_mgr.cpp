@@ -25,20 +25,31 @@ void ScreenMgr::UpdateScreen() {
                   wm::Add32(world.screen_half_height_grid_cnt, extend_ring_cnt_));
   GridEditorMgr& editors = GridEditorMgr::Instance();
   GridObjectMgr& objects = GridObjectMgr::Instance();
-  // Leaving tiles first, so that their decorations can go straight to entering ones.
+  // Leaving tiles first, so that their decorations can go straight to entering ones: only
+  // those no entering tile takes again are parked, at the end.
+  const PlaceContext at = objects.BeginStep();
+  // The slots of the tiles two ahead, along a column and along a row (a step's tiles go one
+  // way or the other), are loaded while this one is worked on.
+  const auto ahead = [this](int32_t x, int32_t y) {
+    grid_editor_dict.Prefetch(x, wm::Add32(y, 2));
+    grid_editor_dict.Prefetch(wm::Add32(x, 2), y);
+  };
   wm::ForEachNotIn(screen_rect, temp_rect, [&](int32_t x, int32_t y) {
+    ahead(x, y);
     GridEditor* editor = grid_editor_dict.Take(x, y, world.GridPosToIndex(x, y));
     if (!editor) {
       GCIO::Instance().WriteLine("GE_EXC ScreenMgr::UpdateScreen iter screen_rect has error");
       return;
     }
-    editors.GiveEditor(editor, objects);
+    editors.GiveEditorInStep(editor);
   });
-  const PlaceContext at = objects.Context();
   wm::ForEachNotIn(temp_rect, screen_rect, [&](int32_t x, int32_t y) {
-    GridEditor* editor = editors.TakeEditor(x, y, at);
+    ahead(x, y);
+    GridEditor* editor = editors.TakeEditorInStep(x, y, at, objects);
     grid_editor_dict.Put(x, y, world.GridPosToIndex(x, y), editor);
   });
+  editors.EndStepEditors(objects);
+  objects.EndStep(at);
   wm::FinishIter(screen_rect);
   wm::FinishIter(temp_rect);
   screen_rect.Assign(temp_rect);

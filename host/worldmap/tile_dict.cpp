@@ -2,15 +2,7 @@
 
 namespace host {
 
-void TileDict::Put(int32_t x, int32_t y, int32_t key, GridEditor* editor) {
-  if (!slots_.empty()) {
-    Slot& s = slots_[At(x, y)];
-    if (!s.editor || s.key == key) {
-      if (!s.editor) ++size_;
-      s = Slot{x, y, key, editor};
-      return;
-    }
-  }
+void TileDict::GrowAndPut(int32_t x, int32_t y, int32_t key, GridEditor* editor) {
   Grow(x, y);
   Put(x, y, key, editor);
 }

@@ -29,11 +29,25 @@ class TileDict {
     return std::exchange(s.editor, nullptr);
   }
   // Sets the tile's editor (replacing the one it had).
-  void Put(int32_t x, int32_t y, int32_t key, GridEditor* editor);
+  void Put(int32_t x, int32_t y, int32_t key, GridEditor* editor) {
+    if (!slots_.empty()) {
+      Slot& s = slots_[At(x, y)];
+      if (!s.editor || s.key == key) {
+        if (!s.editor) ++size_;
+        s = Slot{x, y, key, editor};
+        return;
+      }
+    }
+    GrowAndPut(x, y, key, editor);
+  }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // Every entry in ascending key order (the map order used throughout the map).
   std::map<int32_t, GridEditor*> Ordered() const;
+  // Starts loading the slot of tile (x, y), for a step to ask before it puts or takes.
+  void Prefetch(int32_t x, int32_t y) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[At(x, y)]);
+  }
 
  private:
   struct Slot {
@@ -42,12 +56,14 @@ class TileDict {
     int32_t key = 0;
     GridEditor* editor = nullptr;
   };
+  // The window's sides are powers of two (Grow doubles them from 16): masks, not divisions.
   size_t At(int32_t x, int32_t y) const {
-    return static_cast<size_t>(static_cast<uint32_t>(y) % rows_) * cols_ +
-           static_cast<uint32_t>(x) % cols_;
+    return static_cast<size_t>(static_cast<uint32_t>(y) & (rows_ - 1)) * cols_ +
+           (static_cast<uint32_t>(x) & (cols_ - 1));
   }
   // Doubles the window until every entry and (x, y) have slots of their own.
   void Grow(int32_t x, int32_t y);
+  void GrowAndPut(int32_t x, int32_t y, int32_t key, GridEditor* editor);
 
   uint32_t cols_ = 0;
   uint32_t rows_ = 0;
