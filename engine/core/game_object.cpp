@@ -1,6 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/scene.h"
 #include "engine/core/slot_arena.h"
@@ -142,10 +143,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 namespace {
 std::unique_ptr<GameObject> TakeFrom(std::vector<std::unique_ptr<GameObject>>& list,
                                      GameObject* go) {
-  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == go; });
-  if (it == list.end()) return nullptr;
+  // From the back: what moves often (pooled pieces parked at the top level and taken back)
+  // was put there last, and the erase then shifts only what follows it.
+  auto it = std::find_if(list.rbegin(), list.rend(), [&](auto& p) { return p.get() == go; });
+  if (it == list.rend()) return nullptr;
   auto owned = std::move(*it);
-  list.erase(it);
+  list.erase(std::next(it).base());
   return owned;
 }
 }  // namespace
