@@ -319,8 +319,9 @@ void ArmyLineMgr::UpdateAll() {
       const Driven& next = driven_[i + kAhead];
       if (next.glides) {
         if (!none_deleted) engine::LifeTable::Prefetch(next.troop_ticket);
+        // The troop may have been deleted: only its address is used (what the glide touches
+        // of a scene object is in its first cache line).
         __builtin_prefetch(next.troop);
-        __builtin_prefetch(&next.troop->transform());
       }
     }
     Driven& d = driven_[i];

@@ -55,9 +55,10 @@ class GridEditor {
   void PrefetchObjects() const {
     for (int k = 0; k < 4; ++k)
       if (engine::GameObject* go = placed_[k].go) {
+        // The object may have been deleted: only its address is used (what re-placing
+        // reads of a scene object is in its first cache line).
         __builtin_prefetch(placed_[k].object);
         __builtin_prefetch(go);
-        __builtin_prefetch(&go->transform());
       }
   }
   // Takes and places the objects of the first n slots (quarters 0..n-1).

@@ -186,8 +186,12 @@ TEST_F(ArmyLineTest, WhatChangesBetweenTwoSecondsCountsOnTheNextFrame) {
 }
 
 TEST_F(ArmyLineTest, TroopDestroyedBetweenTwoSecondsIsLeftAlone) {
-  ArmyLine* gone = Line(1, 0, 0, 3, 4, 0, 25);
-  ArmyLine* kept = Line(2, 0, 0, 3, 4, 0, 25);
+  // The destroyed troop's line comes after enough others that the pass over the lines asks
+  // for it ahead, after it was deleted (the memory checkers see any read of it).
+  constexpr int kLines = 20;
+  for (int i = 1; i <= kLines; ++i) Line(i, 0, 0, 3, 4, 0, 25);
+  ArmyLine* kept = m.GetArmyLine(1);
+  ArmyLine* gone = m.GetArmyLine(kLines);
   Seconds(1);
   engine::SceneManager::Instance().Destroy(gone->TroopGameObject());
   Frames(3);  // deleted at the end of the first
@@ -195,8 +199,7 @@ TEST_F(ArmyLineTest, TroopDestroyedBetweenTwoSecondsIsLeftAlone) {
   const Vector3 at = Troop(kept);
   Frames(1);
   ExpectNear(Troop(kept), at + 0.4f * 0.016f * Vector3(0.8f, 0, 0.6f));
-  m.Remove(1);
-  m.Remove(2);
+  for (int i = 1; i <= kLines; ++i) m.Remove(i);
 }
 
 TEST_F(ArmyLineTest, LateResyncWithinTheMarchClampsTheGlide) {
