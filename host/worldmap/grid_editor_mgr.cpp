@@ -38,50 +38,42 @@ void GridEditor::TakeQuarters(int32_t n, const PlaceContext& at) {
 
 void GridEditor::ReplaceQuarters(int32_t p_grid_x, int32_t p_grid_y,
                                  const std::array<int32_t, 4>& ids, const PlaceContext& at) {
+  for (int32_t k = 0; k < 4; ++k) {
+    grid_decorate_info[k].grid_decorate_string_id = ids[k];
+    grid_decorate_info[k].grid_decorate_pos_enum = k + 2;
+  }
+  PlaceHeld(p_grid_x, p_grid_y, 4, at);
+}
+
+void GridEditor::PlaceHeld(int32_t p_grid_x, int32_t p_grid_y, int32_t n, const PlaceContext& at) {
   grid_x = p_grid_x;
   grid_y = p_grid_y;
   const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
   const float b = static_cast<float>(wm::Mul32(grid_y, at.grid_size));
-  for (int32_t k = 0; k < 4; ++k) {
-    grid_decorate_info[k].grid_decorate_string_id = ids[k];
-    grid_decorate_info[k].grid_decorate_pos_enum = k + 2;
+  for (int32_t k = 0; k < n; ++k)
     PlacePooledAt(placed_[k], grid_x, grid_y, a + at.quarter_a[k], b + at.quarter_b[k], at);
-  }
 }
 
 bool GridEditor::Keeps(const DecorateList& list, int32_t n, const GridObjectMgr& objects) const {
-  if (grid_decorate_info[4].grid_object) return false;
   if (n == 0) {
-    for (int k = 0; k < 4; ++k)
-      if (grid_decorate_info[k].grid_object) return false;
+    for (const GridDecorateInfo& slot : grid_decorate_info)
+      if (slot.grid_object) return false;
     return true;
   }
   // Each quarter's record on top of its own template's pool; with four different pools the
   // pops of the entering tile return exactly these records to the same quarters.
-  const GridPrefab* pool[4];
-  for (int k = 0; k < 4; ++k) {
-    pool[k] = objects.ExistingPool(list[k].grid_decorate_string_id);
-    if (!grid_decorate_info[k].grid_object || !pool[k] ||
-        pool[k] != objects.PoolAt(placed_[k].pool))
-      return false;
-  }
-  return pool[0] != pool[1] && pool[0] != pool[2] && pool[0] != pool[3] && pool[1] != pool[2] &&
-         pool[1] != pool[3] && pool[2] != pool[3];
+  std::array<const GridPrefab*, 4> pools;
+  for (int k = 0; k < 4; ++k) pools[k] = objects.ExistingPool(list[k].grid_decorate_string_id);
+  return DistinctPools(pools) && HoldsQuarters(pools, objects);
 }
 
 void GridEditor::Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList& list, int32_t n,
                          const PlaceContext& at) {
-  grid_x = p_grid_x;
-  grid_y = p_grid_y;
   for (size_t k = 0; k < grid_decorate_info.size(); ++k) {
     grid_decorate_info[k].grid_decorate_string_id = list[k].grid_decorate_string_id;
     grid_decorate_info[k].grid_decorate_pos_enum = list[k].grid_decorate_pos_enum;
   }
-  const float a = static_cast<float>(wm::Mul32(grid_x, at.grid_size));
-  const float b = static_cast<float>(wm::Mul32(grid_y, at.grid_size));
-  for (int32_t k = 0; k < n; ++k) {
-    PlacePooledAt(placed_[k], grid_x, grid_y, a + at.quarter_a[k], b + at.quarter_b[k], at);
-  }
+  PlaceHeld(p_grid_x, p_grid_y, n, at);
 }
 
 void GridEditor::Clear() {
@@ -266,8 +258,7 @@ void GridEditorMgr::RememberCode(int32_t code, const GridEditor::DecorateList& l
     c.pools[k] = objects.ExistingPool(c.ids[k]);
     if (!c.pools[k]) return;
   }
-  c.distinct = c.pools[0] != c.pools[1] && c.pools[0] != c.pools[2] && c.pools[0] != c.pools[3] &&
-               c.pools[1] != c.pools[2] && c.pools[1] != c.pools[3] && c.pools[2] != c.pools[3];
+  c.distinct = DistinctPools(c.pools);
   last_code_ = c;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,13 @@ struct GridDecorateInfo {
   int32_t grid_decorate_pos_enum = 0;
   GridObject* grid_object = nullptr;
 };
+
+// Whether the four quarters' pools are four different ones (so that each quarter's pop
+// returns its own record).
+inline bool DistinctPools(const std::array<const GridPrefab*, 4>& p) {
+  return p[0] != p[1] && p[0] != p[2] && p[0] != p[3] && p[1] != p[2] && p[1] != p[3] &&
+         p[2] != p[3];
+}
 
 class GridEditor {
  public:
@@ -75,6 +81,8 @@ class GridEditor {
         return false;
     return true;
   }
+  // Places the objects the first n slots hold on tile (x, y), slot k at quarter k.
+  void PlaceHeld(int32_t p_grid_x, int32_t p_grid_y, int32_t n, const PlaceContext& at);
   // Shows list on the tile with the objects it holds.
   void Replace(int32_t p_grid_x, int32_t p_grid_y, const DecorateList& list, int32_t n,
                const PlaceContext& at);

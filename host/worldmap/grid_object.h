@@ -44,10 +44,7 @@ struct PooledObject {
   // since, it still is, and a step skips the liveness table (a cache miss per object).
   uint64_t alive_at = kNotSeen;
 
-  engine::GameObject* Live() const {
-    return go && engine::LifeTable::Alive(ticket) && !go->IsDestroyed() ? go : nullptr;
-  }
-  // Live(), given the release count now.
+  // The scene object while it is alive and not destroyed, given the release count now.
   engine::GameObject* LiveAt(uint64_t releases) {
     if (!go) return nullptr;
     if (alive_at != releases) {
